@@ -1,0 +1,112 @@
+#include "app/ConvertControl.h"
+#include <cstring>
+#include "config/DefineFolders.h"
+#include "platform/Application.h"
+#include "platform/Registry.h"
+
+TTrayForm* TrayForm = nullptr;
+
+#ifndef _WIN64
+// The icon record's first layout, which ends after the 64-character tip.
+static_assert(NOTIFYICONDATAA_V1_SIZE == 88, "the icon record's first layout is 88 bytes on 32-bit Windows");
+#endif
+
+UINT TimerIntervalMs(int seconds) noexcept {
+    if (seconds <= 0) return 0;
+    const long long milliseconds = static_cast<long long>(seconds) * 1000;
+    return milliseconds > USER_TIMER_MAXIMUM ? USER_TIMER_MAXIMUM : static_cast<UINT>(milliseconds);
+}
+
+TTrayForm::TTrayForm() : TForm(TFormParams{"Halvorn", 200, 100}) {
+    DefineFolders = &TrayMenu.Add("Halvorn Configuration");
+    DefineFolders->OnClick = [this] { DefineFoldersClick(); };
+    Pause1 = &TrayMenu.Add("Pause");
+    Pause1->AutoCheck = true;
+    ExitOption = &TrayMenu.Add("Exit");
+    ExitOption->OnClick = [this] { ExitOptionClick(); };
+    CheckTimer.OnTimer = [this] { CheckTimerTimer(); };
+}
+
+void TTrayForm::FormCreate() {
+    IconData = NOTIFYICONDATAA{};
+    IconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    IconData.hWnd = Handle();
+    IconData.uID = 0;
+    IconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    IconData.uCallbackMessage = WM_TRAYICON;
+    IconData.hIcon = LoadIconA(Application().Instance(), "MAINICON");
+    std::strncpy(IconData.szTip, "Halvorn", 63);
+
+    IntervalSeconds = settings::kDefaultIntervalSeconds;
+    ProcessSubFolders = settings::kDefaultProcessSubFolders;
+    {
+        TRegistry registry(HKEY_CURRENT_USER);
+        if (registry.OpenKey(settings::kKey, true)) {
+            if (registry.ValueExists(settings::kInterval))
+                IntervalSeconds = registry.ReadInteger(settings::kInterval);
+            else
+                registry.WriteInteger(settings::kInterval, settings::kDefaultIntervalSeconds);
+            if (registry.ValueExists(settings::kProcessSubFolders))
+                ProcessSubFolders = registry.ReadBool(settings::kProcessSubFolders);
+            else
+                registry.WriteBool(settings::kProcessSubFolders, settings::kDefaultProcessSubFolders);
+            registry.CloseKey();
+        }
+    }
+    CheckTimer.SetInterval(TimerIntervalMs(IntervalSeconds));
+
+    // The shell announces a new notification area with this message; the icon
+    // is added again then, or the program would be left without its door.
+    taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
+    AddIcon();
+
+    EnableMenuItem(GetSystemMenu(Handle(), FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    Busy = false;
+}
+
+void TTrayForm::AddIcon() { Shell_NotifyIconA(NIM_ADD, &IconData); }
+
+void TTrayForm::RemoveIcon() { Shell_NotifyIconA(NIM_DELETE, &IconData); }
+
+bool TTrayForm::FormMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+    if (message == WM_TRAYICON) {
+        TrayIconNotify(lParam);
+        result = 0;
+        return true;
+    }
+    if (taskbarCreated_ != 0 && message == taskbarCreated_) {
+        AddIcon();
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
+void TTrayForm::TrayIconNotify(LPARAM mouseMessage) {
+    switch (mouseMessage) {
+    case WM_LBUTTONDOWN:
+        DefineFoldersForm->Show();
+        break;
+    case WM_RBUTTONDOWN: {
+        SetForegroundWindow(Handle());
+        POINT at{};
+        GetCursorPos(&at);
+        TrayMenu.Popup(Handle(), at.x, at.y);
+        PostMessageA(Handle(), WM_NULL, 0, 0);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TTrayForm::DefineFoldersClick() { DefineFoldersForm->Show(); }
+
+void TTrayForm::ExitOptionClick() {
+    RemoveIcon();
+    Application().ProcessMessages();
+    Application().Terminate();
+}
+
+void TTrayForm::FormClose(TCloseAction&) { RemoveIcon(); }
+
+void TTrayForm::FormDestroy() { RemoveIcon(); }

@@ -1,0 +1,58 @@
+// The tray controller: the hidden main form that owns the tray icon, its menu
+// and the watch timer, and runs the watch cycle over the folder entries.
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+#include <string>
+#include <vector>
+#include "config/Settings.h"
+#include "platform/Form.h"
+#include "platform/PopupMenu.h"
+#include "platform/Timer.h"
+
+// The icon's callback message.
+inline constexpr UINT WM_TRAYICON = WM_USER + 1;
+
+// Milliseconds for a stored interval in seconds. Zero and negative intervals
+// leave the timer stopped; an interval longer than the system timer can run
+// (about 24.8 days) is cut to that longest interval.
+UINT TimerIntervalMs(int seconds) noexcept;
+
+class TTrayForm : public TForm {
+public:
+    TTrayForm();
+
+    TTimer CheckTimer{5000};
+    TPopupMenu TrayMenu;
+    TMenuItem* DefineFolders = nullptr;
+    TMenuItem* Pause1 = nullptr;
+    TMenuItem* ExitOption = nullptr;
+
+    NOTIFYICONDATAA IconData{};
+    int IntervalSeconds = settings::kDefaultIntervalSeconds;
+    bool ProcessSubFolders = false;
+    bool Busy = false;
+
+    void CheckTimerTimer();
+    void GetFoldersList(std::vector<std::string>& list);
+    static void FolderData(std::string entry, std::string& path, std::string& styleSheet, bool& kappel, bool& velmark);
+    void ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark);
+    void CollectSubFolders(const std::string& folder, std::vector<std::string>& list);
+
+    void TrayIconNotify(LPARAM mouseMessage);
+    void DefineFoldersClick();
+    void ExitOptionClick();
+
+protected:
+    void FormCreate() override;
+    void FormClose(TCloseAction& action) override;
+    void FormDestroy() override;
+    bool FormMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    void AddIcon();
+    void RemoveIcon();
+    UINT taskbarCreated_ = 0;
+};
+
+extern TTrayForm* TrayForm;

@@ -1,0 +1,35 @@
+// Program entry: the three windows, created hidden, then the message loop.
+#include <windows.h>
+#include <shellapi.h>
+#include <string>
+#include "app/ConvertControl.h"
+#include "config/DefineFolders.h"
+#include "help/HelpForm.h"
+#include "platform/Application.h"
+
+namespace {
+
+// The first command-line argument, if any.
+bool FirstArgumentIs(const wchar_t* wanted) {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments) return false;
+    const bool matches = count >= 2 && std::wstring(arguments[1]) == wanted;
+    LocalFree(arguments);
+    return matches;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    TApplication& application = Application();
+    application.Initialize(instance);
+    application.ShowMainForm = false;
+    application.CreateForm(TrayForm);
+    application.CreateForm(DefineFoldersForm);
+    application.CreateForm(HelpDisplayForm);
+    if (FirstArgumentIs(L"DefineFolders")) application.Guard([] { DefineFoldersForm->Show(); });
+    application.Run();
+    application.DestroyForms();
+    return 0;
+}

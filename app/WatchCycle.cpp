@@ -1,0 +1,78 @@
+#include <algorithm>
+#include <cstdlib>
+#include "app/ConvertControl.h"
+#include "config/DefineFolders.h"
+#include "platform/Application.h"
+#include "platform/Registry.h"
+
+void TTrayForm::CheckTimerTimer() {
+    if (Busy) return;
+    TMenuItem* pause = TrayMenu.Find("Pause");
+    if (pause && pause->Checked()) return;
+    if (DefineFoldersForm && DefineFoldersForm->ConfigurationOpen) return;
+    // A failed pass's error box runs its own message loop; ticks handled there
+    // would fail again and stack box inside box. The next pass waits until
+    // the box is closed.
+    if (Application().ShowingException()) return;
+
+    std::vector<std::string> entries;
+    GetFoldersList(entries);
+    for (const auto& entry : entries) {
+        std::string path, styleSheet;
+        bool kappel = false, velmark = false;
+        FolderData(entry, path, styleSheet, kappel, velmark);
+        ProcessFolder(path, styleSheet, kappel, velmark);
+    }
+}
+
+void TTrayForm::GetFoldersList(std::vector<std::string>& list) {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKeyReadOnly(settings::kKey)) return;
+    IntervalSeconds = registry.ReadInteger(settings::kInterval);
+    CheckTimer.SetInterval(TimerIntervalMs(IntervalSeconds));
+    ProcessSubFolders = registry.ReadBool(settings::kProcessSubFolders);
+
+    std::vector<std::string> names;
+    registry.GetKeyNames(names);
+    for (const auto& name : names) {
+        // A sub-key that cannot be opened leaves the settings key current, where
+        // the flags are absent and the read fails.
+        registry.OpenKeyReadOnly(name);
+        const std::string path = registry.ReadString(settings::kPath);
+        const std::string styleSheet = registry.ReadString(settings::kStyleSheet);
+        const bool kappel = registry.ReadBool(settings::kConvertToKappel);
+        const bool velmark = registry.ReadBool(settings::kConvertToVelmark);
+        list.push_back(path + "*" + styleSheet + "*" + (kappel ? "-1" : "0") + "*" + (velmark ? "-1" : "0"));
+        registry.CloseKey();
+        registry.OpenKeyReadOnly(settings::kKey);
+    }
+    registry.CloseKey();
+}
+
+namespace {
+
+// What the entry text's flag fields hold: a number, true when not zero, or
+// the words True and False in any letter case.
+bool FlagFromText(const std::string& text) {
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "true") return true;
+    if (lower == "false") return false;
+    return std::strtol(text.c_str(), nullptr, 10) != 0;
+}
+
+std::string TakeField(std::string& rest) {
+    const size_t star = rest.find('*');
+    std::string field = rest.substr(0, star);
+    rest = star == std::string::npos ? std::string() : rest.substr(star + 1);
+    return field;
+}
+
+}  // namespace
+
+void TTrayForm::FolderData(std::string entry, std::string& path, std::string& styleSheet, bool& kappel, bool& velmark) {
+    path = TakeField(entry);
+    styleSheet = TakeField(entry);
+    kappel = FlagFromText(TakeField(entry));
+    velmark = FlagFromText(entry);
+}

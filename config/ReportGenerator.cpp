@@ -1,0 +1,16 @@
+#include "config/DefineFolders.h"
+#include "config/ReportGenerator.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+
+void TDefineFoldersForm::CheckReportGeneratorInstalled() {
+    TRegistry registry(HKEY_CURRENT_USER);
+    ReportGeneratorInstalled = registry.OpenKeyReadOnly(report_generator::kUserKey);
+}
+
+std::string TDefineFoldersForm::GetStyleSheetFolder() const {
+    if (!ReportGeneratorInstalled) return {};
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKeyReadOnly(report_generator::kUserKey)) return {};
+    return ExtractFilePath(registry.ReadString(report_generator::kStyleSheetFileValue));
+}

@@ -1,0 +1,3 @@
+#include "convert/ConvertFile.h"
+
+bool ConvertJobFile(const std::string&, int) { return false; }

@@ -1,0 +1,123 @@
+#include "platform/Application.h"
+#include <commctrl.h>
+#include "platform/Form.h"
+
+TApplication& Application() {
+    static TApplication application;
+    return application;
+}
+
+TApplication::TApplication() : instance_(GetModuleHandleA(nullptr)), modalHost_(std::make_unique<TSystemModalHost>()) {}
+
+TApplication::~TApplication() { DestroyForms(); }
+
+void TApplication::Initialize(HINSTANCE instance) {
+    instance_ = instance;
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form, void** slot) {
+    TForm* created = form.get();
+    forms_.push_back({std::move(form), slot});
+    Guard([created] { created->DoCreate(); });
+}
+
+TForm* TApplication::MainForm() const noexcept { return forms_.empty() ? nullptr : forms_.front().form.get(); }
+
+void TApplication::DestroyForms() noexcept {
+    while (!forms_.empty()) {
+        OwnedForm owned = std::move(forms_.back());
+        forms_.pop_back();
+        Guard([&] { owned.form->DoDestroy(); });
+        owned.form->DestroyHandle();
+        owned.form.reset();
+        *owned.slot = nullptr;
+    }
+}
+
+void TApplication::Run() {
+    if (ShowMainForm && MainForm()) MainForm()->Show();
+    while (!terminated_) HandleMessage();
+}
+
+bool TApplication::ProcessMessage() {
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (msg.message == WM_QUIT) {
+        terminated_ = true;
+        return true;
+    }
+    // Keyboard messages of our forms go through the dialog manager so that
+    // Tab, Enter and Esc work as in a dialog box.
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+        HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (root && TForm::IsFormWindow(root) && IsDialogMessageA(root, &msg)) return true;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    return true;
+}
+
+void TApplication::HandleMessage() {
+    if (!ProcessMessage()) WaitMessage();
+}
+
+void TApplication::ProcessMessages() {
+    while (ProcessMessage()) {
+    }
+}
+
+void TApplication::Terminate() noexcept {
+    PostQuitMessage(0);
+}
+
+void TApplication::BringToFront() noexcept {
+    for (auto& owned : forms_) {
+        HWND window = owned.form->Handle();
+        if (IsWindowVisible(window)) {
+            SetForegroundWindow(GetLastActivePopup(window));
+            return;
+        }
+    }
+}
+
+void TApplication::Guard(const std::function<void()>& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowException(error.what());
+    } catch (...) {
+        ShowException("Unknown error");
+    }
+}
+
+void TApplication::ShowException(const std::string& message) noexcept {
+    ++showingException_;
+    try {
+        std::string text = message;
+        if (!text.empty() && text.back() != '.') text += '.';
+        ShowModalMessage(text, Title, MB_OK | MB_ICONERROR);
+    } catch (...) {
+    }
+    --showingException_;
+}
+
+int TApplication::ShowModalMessage(const std::string& text, const std::string& caption, UINT type) {
+    HWND owner = GetActiveWindow();
+    return modalHost_->ShowMessageBox(owner, text, caption, type | MB_TASKMODAL);
+}
+
+std::unique_ptr<TModalHost> TApplication::SetModalHost(std::unique_ptr<TModalHost> host) {
+    std::swap(host, modalHost_);
+    return host;
+}
+
+HCURSOR TApplication::CurrentCursorHandle() const noexcept {
+    return LoadCursorA(nullptr, cursor_ == TCursor::crHourGlass ? IDC_WAIT : IDC_ARROW);
+}
+
+void TApplication::SetScreenCursor(TCursor cursor) noexcept {
+    cursor_ = cursor;
+    SetCursor(CurrentCursorHandle());
+}

@@ -1,0 +1,89 @@
+// The application object: owns the program's forms, runs the message loop and
+// shows every error that leaves an event handler.
+#pragma once
+#include <windows.h>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "platform/ModalHost.h"
+
+class TForm;
+
+enum class TCursor { crDefault, crHourGlass };
+
+class TApplication {
+public:
+    TApplication();
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    void Initialize(HINSTANCE instance);
+    HINSTANCE Instance() const noexcept { return instance_; }
+
+    std::string Title = "Halvorn";
+    bool ShowMainForm = true;
+
+    // Creates a form owned by the application and points slot at it until the
+    // form is destroyed. The first form created is the main form. The form's
+    // creation handler runs before this returns.
+    template <typename F, typename... Args>
+    F& CreateForm(F*& slot, Args&&... args) {
+        auto form = std::make_unique<F>(std::forward<Args>(args)...);
+        F& ref = *form;
+        slot = &ref;
+        Adopt(std::move(form), reinterpret_cast<void**>(&slot));
+        return ref;
+    }
+    TForm* MainForm() const noexcept;
+    // Destroys the forms, last created first, and clears their slots.
+    void DestroyForms() noexcept;
+
+    // Runs the message loop until Terminate.
+    void Run();
+    // Handles one waiting message; when none waits, idles until one arrives and
+    // leaves it in the queue.
+    void HandleMessage();
+    // Handles every message that is waiting.
+    void ProcessMessages();
+    void Terminate() noexcept;
+    bool Terminated() const noexcept { return terminated_; }
+    void BringToFront() noexcept;
+
+    // Runs an event handler; an error that leaves it is shown in the standard
+    // error box and goes no further.
+    void Guard(const std::function<void()>& handler) noexcept;
+    void ShowException(const std::string& message) noexcept;
+    // True while the standard error box is open.
+    bool ShowingException() const noexcept { return showingException_ > 0; }
+
+    // All modal message boxes go through here.
+    int ShowModalMessage(const std::string& text, const std::string& caption, UINT type);
+    TModalHost& ModalHost() noexcept { return *modalHost_; }
+    // Replaces the modal host and hands back the one it replaces.
+    std::unique_ptr<TModalHost> SetModalHost(std::unique_ptr<TModalHost> host);
+
+    TCursor ScreenCursor() const noexcept { return cursor_; }
+    void SetScreenCursor(TCursor cursor) noexcept;
+    HCURSOR CurrentCursorHandle() const noexcept;
+
+private:
+    bool ProcessMessage();
+    void Adopt(std::unique_ptr<TForm> form, void** slot);
+
+    struct OwnedForm {
+        std::unique_ptr<TForm> form;
+        void** slot;
+    };
+    HINSTANCE instance_ = nullptr;
+    std::vector<OwnedForm> forms_;
+    bool terminated_ = false;
+    int showingException_ = 0;
+    std::unique_ptr<TModalHost> modalHost_;
+    TCursor cursor_ = TCursor::crDefault;
+};
+
+// The program's one application object.
+TApplication& Application();

@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/Control.h"
+
+class TCheckBox : public TControl {
+public:
+    TCheckBox(TForm& parent, const std::string& caption, const TBounds& bounds);
+    bool Checked() const noexcept;
+    void SetChecked(bool checked);
+};

@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+#include "platform/Application.h"
+
+namespace {
+// A message box that no test expected would wait for a user who never comes:
+// record it as a failure and answer it instead.
+class UnexpectedModalHost : public TModalHost {
+public:
+    int ShowMessageBox(HWND, const std::string& text, const std::string& caption, UINT) override {
+        ADD_FAILURE() << "unexpected message box \"" << caption << "\": " << text;
+        return IDOK;
+    }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    Application().Initialize(GetModuleHandleA(nullptr));
+    Application().SetModalHost(std::make_unique<UnexpectedModalHost>());
+    return RUN_ALL_TESTS();
+}

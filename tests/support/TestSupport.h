@@ -1,0 +1,82 @@
+// Shared helpers for the tests: the modal seam's recorder, temporary folders,
+// a clean registry, and bounded waits that keep the message loop running.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include <gtest/gtest.h>
+#include "platform/ModalHost.h"
+
+struct ShownMessage {
+    std::string Text;
+    std::string Caption;
+    UINT Type = 0;
+};
+
+// Records every message box instead of showing it and answers with Answer.
+// OnShow runs while the "box" is open, as code in its message loop would.
+class RecordingModalHost : public TModalHost {
+public:
+    int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
+    std::vector<ShownMessage> Shown;
+    int Answer = IDOK;
+    std::function<void(const ShownMessage&)> OnShow;
+    std::vector<std::string> Texts() const;
+};
+
+// Installs a RecordingModalHost for its lifetime.
+class ScopedModalRecorder {
+public:
+    ScopedModalRecorder();
+    ~ScopedModalRecorder();
+    RecordingModalHost& operator*() { return *host_; }
+    RecordingModalHost* operator->() { return host_; }
+    RecordingModalHost* get() { return host_; }
+
+private:
+    RecordingModalHost* host_;
+    std::unique_ptr<TModalHost> previous_;
+};
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    // The folder's path, ending with "\".
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+void WriteTextFile(const std::string& path, const std::string& content);
+std::string ReadTextFile(const std::string& path);
+void MakeDirectory(const std::string& path);
+void RemoveTree(const std::string& path);
+
+// Deletes HKCU\Software\Orvane and HKLM\SOFTWARE\Orvane.
+void ClearOrvaneRegistry();
+
+// Raw registry writes, for values the program would never write itself.
+void SetRegDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
+void SetRegString(HKEY root, const std::string& key, const std::string& name, const std::string& value,
+                  DWORD type = REG_SZ);
+void DeleteRegValue(HKEY root, const std::string& key, const std::string& name);
+bool RegKeyExists(HKEY root, const std::string& key);
+bool RegDwordValue(HKEY root, const std::string& key, const std::string& name, DWORD& value);
+
+// Keeps the message loop running until the condition holds or the time is up.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
+
+// A test with a clean registry and a message recorder.
+class HalvornTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<ScopedModalRecorder> recorder_;
+    RecordingModalHost* messages = nullptr;
+};
