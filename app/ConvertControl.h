@@ -39,6 +39,19 @@ public:
     void ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark);
     void CollectSubFolders(const std::string& folder, std::vector<std::string>& list);
 
+    // The style sheet file for a style sheet name: the .xsl file in the style
+    // sheet folder when it exists, else the .xslt file.
+    std::string StyleSheetPath(const std::string& styleSheet) const;
+    // The report extension the style sheet declares, "xml" when it declares
+    // none. Throws EInOutError when the style sheet cannot be read.
+    static void GetStyleSheetFileExt(const std::string& styleSheetPath, std::string& extension);
+    // The report generator's executable. False when no install folder is
+    // known: path is then left as it was when the key is missing, or is a
+    // bare "\Tabulon.exe" when the folder value is empty.
+    bool GetReportGeneratorPath(std::string& path) const;
+    // Starts the report generator for one report and does not wait for it.
+    void LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath, const std::string& report);
+
     void TrayIconNotify(LPARAM mouseMessage);
     void DefineFoldersClick();
     void ExitOptionClick();

@@ -1,5 +1,202 @@
+#include <string_view>
+#include <unordered_set>
 #include "app/ConvertControl.h"
+#include "app/StyleSheet.h"
+#include "convert/ConvertFile.h"
+#include "platform/Files.h"
+#include "platform/Handles.h"
 
-void TTrayForm::ProcessFolder(std::string, const std::string&, bool, bool) {}
+namespace {
 
-void TTrayForm::CollectSubFolders(const std::string&, std::vector<std::string>&) {}
+// One folder of the folder list with the files found in it.
+struct ListedFolder {
+    std::string Path;                  // ends with "\"
+    std::vector<std::string> Jobs;     // bare names, in search order
+    std::vector<std::string> Exports;  // bare names, in search order
+};
+
+bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    name.remove_prefix(name.size() - suffix.size());
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        const unsigned char a = static_cast<unsigned char>(name[i]), b = static_cast<unsigned char>(suffix[i]);
+        if ((a >= 'A' && a <= 'Z' ? a + 32 : a) != b) return false;
+    }
+    return true;
+}
+
+// Whether the directory search for "*" + extension would find this entry: it
+// matches the long name, and also the short 8.3 alias that the file system
+// may keep beside it.
+bool MatchesExtension(const WIN32_FIND_DATAA& data, std::string_view extension) {
+    return EndsWithNoCase(data.cFileName, extension) ||
+           (data.cAlternateFileName[0] != '\0' && EndsWithNoCase(data.cAlternateFileName, extension));
+}
+
+// Searches a folder once for what the separate searches would give: its job
+// files and Velmark exports (entries of every attribute that are neither
+// directories nor volume labels) when files is given, and its sub-folders
+// (directories without the system or volume attribute, but "." and "..").
+// A folder that does not exist or cannot be searched yields nothing.
+void SearchFolder(const std::string& folder, ListedFolder* files, std::vector<std::string>* subFolders) {
+    WIN32_FIND_DATAA data;
+    UniqueFind find(FindFirstFileA((folder + "*").c_str(), &data));
+    if (!find) return;
+    do {
+        const DWORD attributes = data.dwFileAttributes;
+        if (attributes & faDirectory) {
+            if (!subFolders || (attributes & (faSysFile | faVolumeID))) continue;
+            const std::string_view name = data.cFileName;
+            if (name != "." && name != "..") subFolders->emplace_back(name);
+        } else if (files && !(attributes & faVolumeID)) {
+            if (MatchesExtension(data, ".job"))
+                files->Jobs.emplace_back(data.cFileName);
+            else if (MatchesExtension(data, ".vmk"))
+                files->Exports.emplace_back(data.cFileName);
+        }
+    } while (FindNextFileA(find.get(), &data));
+}
+
+// Appends the subtrees of a folder whose sub-folder names are known: first
+// all of them, then the subtree of each in turn. Every folder is searched
+// once; its files are kept when keepFiles is set.
+void AppendSubTrees(std::vector<ListedFolder>& list, const std::string& folder,
+                    const std::vector<std::string>& subFolders, bool keepFiles) {
+    const size_t first = list.size();
+    std::vector<std::vector<std::string>> below(subFolders.size());
+    for (size_t k = 0; k < subFolders.size(); ++k) {
+        ListedFolder entry;
+        entry.Path = folder + subFolders[k] + "\\";
+        SearchFolder(entry.Path, keepFiles ? &entry : nullptr, &below[k]);
+        list.push_back(std::move(entry));
+    }
+    for (size_t k = 0; k < subFolders.size(); ++k) {
+        const std::string path = list[first + k].Path;
+        AppendSubTrees(list, path, below[k], keepFiles);
+    }
+}
+
+// What a pass may do with an input file right now.
+enum class InputState { Ready, BeingWritten, Gone };
+
+// A file that another program holds open for writing (a job file still being
+// copied in) is left for a later pass: converted half-written, its broken
+// output would exist and never be made again. An open that lets others read
+// but not write fails while a writer is active.
+InputState ProbeInput(const std::string& path) {
+    UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file) return InputState::Ready;
+    switch (GetLastError()) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return InputState::BeingWritten;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return InputState::Gone;
+    // Anything else (say, no right to read) is for the conversion or the
+    // report generator to meet and report.
+    default: return InputState::Ready;
+    }
+}
+
+// Report paths compare as the file system compares names: without regard to
+// letter case.
+std::string ReportKey(const std::string& path) {
+    std::string key = path;
+    if (!key.empty()) CharUpperBuffA(key.data(), static_cast<DWORD>(key.size()));
+    return key;
+}
+
+// Clears Busy however the processing of an entry ends.
+class BusyScope {
+public:
+    explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+    ~BusyScope() { busy_ = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    bool& busy_;
+};
+
+}  // namespace
+
+void TTrayForm::CollectSubFolders(const std::string& folder, std::vector<std::string>& list) {
+    std::vector<std::string> subFolders;
+    SearchFolder(folder, nullptr, &subFolders);
+    std::vector<ListedFolder> tree;
+    AppendSubTrees(tree, folder, subFolders, false);
+    for (auto& entry : tree) list.push_back(std::move(entry.Path));
+}
+
+void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark) {
+    const bool reports = IsStyleSheetChosen(styleSheet);
+    if (!kappel && !velmark && !reports) return;
+    const BusyScope busy(Busy);
+    folder = IncludeTrailingPathDelimiter(folder);
+
+    // Every folder is searched once, its files listed before any of its job
+    // files is worked on; the sub-folder tree is taken at the start of the
+    // entry, as the folder list always was.
+    std::vector<ListedFolder> folders(1);
+    folders[0].Path = folder;
+    std::vector<std::string> subFolders;
+    SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr);
+    if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true);
+
+    // A job file and its Velmark export lead to the same report: one report
+    // generator per report, not two processes writing one file.
+    std::unordered_set<std::string> launched;
+    auto launchOnce = [&](const std::string& input, const std::string& styleSheetPath, const std::string& report) {
+        if (launched.insert(ReportKey(report)).second) LaunchReportGenerator(input, styleSheetPath, report);
+    };
+
+    for (const ListedFolder& listed : folders) {
+        if (listed.Jobs.empty() && listed.Exports.empty()) continue;
+        const std::string& f = listed.Path;
+        std::string styleSheetPath, extension;
+        if (reports) {
+            styleSheetPath = StyleSheetPath(styleSheet);
+            GetStyleSheetFileExt(styleSheetPath, extension);
+            if (!IsSoundReportExtension(extension)) extension = kDefaultReportExtension;
+        }
+
+        for (const std::string& job : listed.Jobs) {
+            const std::string jobPath = f + job;
+            const std::string velmarkPath = ChangeFileExt(jobPath, ".vmk");
+            bool probed = false;
+            InputState jobState = InputState::Ready;
+            auto jobReady = [&] {
+                if (!probed) {
+                    jobState = ProbeInput(jobPath);
+                    probed = true;
+                }
+                return jobState == InputState::Ready;
+            };
+            if (kappel && !FileExists(ChangeFileExt(jobPath, ".kpl"))) {
+                if (!jobReady()) continue;
+                ConvertJobFile(jobPath, ctKappel);
+            }
+            if (velmark && !FileExists(velmarkPath)) {
+                if (!jobReady()) continue;
+                ConvertJobFile(jobPath, ctVelmark);
+            }
+            if (!reports) continue;
+            const std::string report = f + ReportFileName(job, styleSheet, extension);
+            if (FileExists(report)) continue;
+            if (FileExists(velmarkPath)) {
+                if (ProbeInput(velmarkPath) == InputState::Ready) launchOnce(velmarkPath, styleSheetPath, report);
+            } else if (jobReady()) {
+                launchOnce(jobPath, styleSheetPath, report);
+            }
+        }
+
+        if (!reports) continue;
+        for (const std::string& exportName : listed.Exports) {
+            const std::string exportPath = f + exportName;
+            const std::string report = f + ReportFileName(exportName, styleSheet, extension);
+            if (FileExists(report)) continue;
+            if (ProbeInput(exportPath) != InputState::Ready) continue;
+            launchOnce(exportPath, styleSheetPath, report);
+        }
+    }
+}

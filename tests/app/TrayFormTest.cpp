@@ -1,0 +1,131 @@
+#include <climits>
+#include "app/ConvertControl.h"
+#include "config/DefineFolders.h"
+#include "config/Settings.h"
+#include "platform/Application.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr char kSettings[] = "Software\\Orvane\\Halvorn";
+
+// True while the notification area holds the tray form's icon: modifying an
+// icon that is not there fails.
+bool IconPresent(HWND window) {
+    NOTIFYICONDATAA probe{};
+    probe.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    probe.hWnd = window;
+    probe.uID = 0;
+    probe.uFlags = NIF_TIP;
+    lstrcpyA(probe.szTip, "Halvorn");
+    return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
+}
+
+class TrayFormTest : public HalvornTest {
+protected:
+    void CreateForms() {
+        Application().CreateForm(TrayForm);
+        Application().CreateForm(DefineFoldersForm);
+    }
+};
+
+TEST_F(TrayFormTest, FirstStartWritesTheDefaultsAndArmsTheTimer) {
+    CreateForms();
+    DWORD interval = 0, subFolders = 99;
+    ASSERT_TRUE(RegDwordValue(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", interval));
+    ASSERT_TRUE(RegDwordValue(HKEY_CURRENT_USER, kSettings, "ProcessSubFolderFiles", subFolders));
+    EXPECT_EQ(interval, 30u);
+    EXPECT_EQ(subFolders, 0u);
+    EXPECT_EQ(TrayForm->IntervalSeconds, 30);
+    EXPECT_FALSE(TrayForm->ProcessSubFolders);
+    EXPECT_EQ(TrayForm->CheckTimer.Interval(), 30000u);
+    EXPECT_TRUE(TrayForm->CheckTimer.Running());
+    EXPECT_FALSE(TrayForm->Busy);
+}
+
+TEST_F(TrayFormTest, StoredValuesAreReadAndNeverOverwritten) {
+    SetRegDword(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", 10);
+    SetRegDword(HKEY_CURRENT_USER, kSettings, "ProcessSubFolderFiles", 7);
+    CreateForms();
+    EXPECT_EQ(TrayForm->CheckTimer.Interval(), 10000u);
+    EXPECT_TRUE(TrayForm->ProcessSubFolders);
+    DWORD interval = 0, subFolders = 0;
+    RegDwordValue(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", interval);
+    RegDwordValue(HKEY_CURRENT_USER, kSettings, "ProcessSubFolderFiles", subFolders);
+    EXPECT_EQ(interval, 10u);
+    EXPECT_EQ(subFolders, 7u);
+}
+
+TEST_F(TrayFormTest, EveryStoredIntervalGivesAValidTimerInterval) {
+    struct Case {
+        int seconds;
+        UINT milliseconds;
+    } cases[] = {
+        {INT_MIN, 0}, {-5, 0}, {0, 0}, {1, 1000}, {10, 10000},
+        {2147483, 2147483000u},                                  // the longest whole-second interval that fits
+        {2147484, USER_TIMER_MAXIMUM}, {INT_MAX, USER_TIMER_MAXIMUM},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TimerIntervalMs(c.seconds), c.milliseconds) << c.seconds;
+}
+
+TEST_F(TrayFormTest, AZeroOrNegativeStoredIntervalLeavesTheTimerStopped) {
+    for (int seconds : {0, -30}) {
+        SetRegDword(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", static_cast<DWORD>(seconds));
+        CreateForms();
+        EXPECT_FALSE(TrayForm->CheckTimer.Running()) << seconds;
+        Application().DestroyForms();
+    }
+}
+
+TEST_F(TrayFormTest, TheIconIsAddedAtStartAndAgainWhenTheShellRecreatesTheNotificationArea) {
+    CreateForms();
+    ASSERT_TRUE(IconPresent(TrayForm->Handle()));
+    // A restarted shell has lost every icon, then broadcasts TaskbarCreated.
+    Shell_NotifyIconA(NIM_DELETE, &TrayForm->IconData);
+    ASSERT_FALSE(IconPresent(TrayForm->Handle()));
+    SendMessageA(TrayForm->Handle(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(IconPresent(TrayForm->Handle()));
+}
+
+TEST_F(TrayFormTest, ALeftButtonPressOnTheIconShowsTheConfigurationWindowAndOtherMouseMessagesDoNothing) {
+    CreateForms();
+    for (LPARAM other : {WM_MOUSEMOVE, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_MBUTTONDOWN, WM_RBUTTONUP}) {
+        SendMessageA(TrayForm->Handle(), WM_TRAYICON, 0, other);
+        EXPECT_FALSE(DefineFoldersForm->Visible()) << other;
+    }
+    SendMessageA(TrayForm->Handle(), WM_TRAYICON, 0, WM_LBUTTONDOWN);
+    EXPECT_TRUE(DefineFoldersForm->Visible());
+    EXPECT_TRUE(DefineFoldersForm->ConfigurationOpen);
+}
+
+TEST_F(TrayFormTest, TheMenuHoldsTheThreeItemsInOrderAndPauseToggles) {
+    CreateForms();
+    const auto& items = TrayForm->TrayMenu.Items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->Caption(), "Halvorn Configuration");
+    EXPECT_EQ(items[1]->Caption(), "Pause");
+    EXPECT_EQ(items[2]->Caption(), "Exit");
+    TrayForm->Pause1->Click();
+    EXPECT_TRUE(TrayForm->Pause1->Checked());
+    TrayForm->Pause1->Click();
+    EXPECT_FALSE(TrayForm->Pause1->Checked());
+    items[0]->Click();
+    EXPECT_TRUE(DefineFoldersForm->Visible());
+}
+
+TEST_F(TrayFormTest, ExitRemovesTheIconAndEndsTheMessageLoop) {
+    CreateForms();
+    ASSERT_TRUE(IconPresent(TrayForm->Handle()));
+    TrayForm->ExitOption->Click();
+    EXPECT_FALSE(IconPresent(TrayForm->Handle()));
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(TrayFormTest, TheWindowMenusCloseCommandIsGrayed) {
+    CreateForms();
+    UINT state = GetMenuState(GetSystemMenu(TrayForm->Handle(), FALSE), SC_CLOSE, MF_BYCOMMAND);
+    EXPECT_TRUE(state & MF_GRAYED);
+}
+
+}  // namespace

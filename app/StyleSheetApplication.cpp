@@ -1,0 +1,66 @@
+#include <string_view>
+#include "app/ConvertControl.h"
+#include "app/StyleSheet.h"
+#include "config/DefineFolders.h"
+#include "config/ReportGenerator.h"
+#include "platform/Application.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+
+bool IsSoundReportExtension(const std::string& extension) {
+    constexpr std::string_view forbidden = "<>:\"/\\|?*";
+    for (char c : extension) {
+        if (static_cast<unsigned char>(c) < 32 || forbidden.find(c) != std::string_view::npos) return false;
+    }
+    return extension.find("..") == std::string::npos;
+}
+
+std::string ReportFileName(const std::string& inputName, const std::string& styleSheet, const std::string& extension) {
+    return ChangeFileExt(inputName, "") + "(" + styleSheet + ")." + extension;
+}
+
+std::string TTrayForm::StyleSheetPath(const std::string& styleSheet) const {
+    const std::string folder = DefineFoldersForm ? DefineFoldersForm->GetStyleSheetFolder() : std::string();
+    const std::string xsl = folder + styleSheet + ".xsl";
+    if (FileExists(xsl)) return xsl;
+    return folder + styleSheet + ".xslt";
+}
+
+void TTrayForm::GetStyleSheetFileExt(const std::string& styleSheetPath, std::string& extension) {
+    extension = kDefaultReportExtension;
+    for (const std::string& line : LoadLines(styleSheetPath)) {
+        if (line.find("fileExt") == std::string::npos) continue;
+        // The declaration reads select="'ext'": everything up to "select=" and
+        // the two quotes after it goes. Without "select=" the position counts
+        // as 0 and the line's first eight characters go.
+        const size_t select = line.find("select=");
+        const size_t position = select == std::string::npos ? 0 : select + 1;
+        const size_t removed = position + 8;
+        std::string rest = removed < line.size() ? line.substr(removed) : std::string();
+        const size_t quote = rest.find('\'');
+        if (quote != std::string::npos) rest.resize(quote);
+        extension = rest;
+        return;
+    }
+}
+
+bool TTrayForm::GetReportGeneratorPath(std::string& path) const {
+    TRegistry registry(HKEY_LOCAL_MACHINE);
+    if (!registry.OpenKeyReadOnly(report_generator::kMachineKey)) return false;
+    const std::string folder = registry.ReadString("");
+    path = IncludeTrailingPathDelimiter(folder) + report_generator::kExecutable;
+    return !folder.empty();
+}
+
+void TTrayForm::LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath,
+                                      const std::string& report) {
+    const std::string parameters = "\"" + input + "\" \"" + styleSheetPath + "\" \"" + report + "\"";
+    std::string program;
+    // Without an install folder there is no report generator to start: an
+    // empty path, or a bare Tabulon.exe in the root of the current drive,
+    // would start whatever happens to lie there.
+    if (!GetReportGeneratorPath(program)) return;
+    ShellExecuteA(Handle(), "open", program.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+    // Keeps the icon and its menu answering while a pass launches many reports.
+    Application().HandleMessage();
+}
