@@ -1,3 +1,112 @@
 #include "convert/ConvertFile.h"
+#include <cstring>
+#include "config/DefineFolders.h"
+#include "convert/ConversionLog.h"
+#include "convert/ConverterLibrary.h"
+#include "convert/ConverterLocation.h"
+#include "convert/JobInspection.h"
+#include "convert/StructuredGuard.h"
+#include "platform/Application.h"
+#include "platform/Dialogs.h"
+#include "platform/Files.h"
 
-bool ConvertJobFile(const std::string&, int) { return false; }
+namespace {
+
+struct TranslateCall {
+    ConverterTranslate Function;
+    const char* LanguageFile;
+    const char* JobPath;
+    ConverterFileInfo* Source;
+    const char* OutputPath;
+    ConverterFileInfo* Destination;
+    int16_t Result;
+};
+
+void CallTranslate(void* context) {
+    auto* call = static_cast<TranslateCall*>(context);
+    call->Result = call->Function(call->LanguageFile, call->JobPath, call->Source, call->OutputPath, call->Destination,
+                                  NeverStopConversion, ReportConversionError, IgnoreConversionProgress, 0);
+}
+
+// Once the library has been called: the cursor goes back and the library's
+// ".kpq" side file goes, however the call ended.
+class AfterConverterCall {
+public:
+    explicit AfterConverterCall(std::string sideFile) : sideFile_(std::move(sideFile)) {}
+    AfterConverterCall(const AfterConverterCall&) = delete;
+    AfterConverterCall& operator=(const AfterConverterCall&) = delete;
+    ~AfterConverterCall() {
+        Application().SetScreenCursor(TCursor::crDefault);
+        if (FileExists(sideFile_)) DeleteFileA(sideFile_.c_str());
+    }
+
+private:
+    std::string sideFile_;
+};
+
+void ShowConversionFault(const std::string& description) {
+    Application().BringToFront();
+    if (DefineFoldersForm) DefineFoldersForm->Show();
+    MessageDlgOk(description + " encountered during job file conversion", TMsgDlgType::mtError);
+}
+
+}  // namespace
+
+bool ConvertJobFile(const std::string& jobPath, int target) {
+    bool success = false;
+    int16_t jobVersion = 0;
+    int family = cfValdric;
+    if (!IdentifyJobFile(jobPath, target, jobVersion, family)) return false;
+
+    const bool velmark = target == ctVelmark;
+    const std::string outputPath = ChangeFileExt(jobPath, velmark ? ".vmk" : ".kpl");
+    const int16_t destinationFormat = velmark ? kFormatVelmark : kFormatKappel;
+    int16_t destinationVersion = static_cast<int16_t>(0xFE09);
+    if (!velmark)
+        destinationVersion = (jobVersion >= 1070 || family != cfValdric) ? int16_t{1070} : MapKappelVersion(jobVersion);
+    const char* exportName = (family == cfValdric && jobVersion < 760) ? kTranslateExport : kTranslatePlusExport;
+
+    const std::string libraryPath = FindConverterForVersion(family, jobVersion);
+    std::string keyPath, languageFile, geoDataFolder;
+    GetConverterKeyPath(family, keyPath);
+    if (!ReadConverterSettings(keyPath, languageFile, geoDataFolder)) return false;
+
+    UniqueModule library = LoadConverterLibrary(libraryPath);
+    if (!library) {
+        WriteLogEntry(ExtractFilePath(jobPath), "Cannot locate the required file converter " + libraryPath + ".)");
+        return false;
+    }
+    auto translate = FindConverterExport<ConverterTranslate>(library, exportName);
+    if (!translate) return false;
+
+    ConverterFileInfo source = NewConverterFileInfo();
+    source.FormatCode = kFormatJobFile;
+    source.Version = jobVersion;
+    source.Word6 = kSourceWord;
+    // A folder that does not fit whole would send the converter to another
+    // folder; the job waits until the geodata folder fits.
+    if (geoDataFolder.size() >= sizeof(source.FolderPath)) {
+        WriteLogEntry(ExtractFilePath(jobPath),
+                      "Cannot hand the geodata folder " + geoDataFolder + " to the file converter: the path is too long.");
+        return false;
+    }
+    std::memcpy(source.FolderPath, geoDataFolder.data(), geoDataFolder.size());
+    ConverterFileInfo destination = NewConverterFileInfo();
+    destination.FormatCode = destinationFormat;
+    destination.Version = destinationVersion;
+    destination.Word6 = kDestinationWord;
+
+    {
+        AfterConverterCall after(ChangeFileExt(jobPath, ".kpq"));
+        Application().SetScreenCursor(TCursor::crHourGlass);
+        TranslateCall call{translate,          languageFile.c_str(), jobPath.c_str(), &source,
+                           outputPath.c_str(), &destination,         0};
+        StructuredFault fault;
+        if (RunGuarded(CallTranslate, &call, fault))
+            success = call.Result != 0;
+        else
+            ShowConversionFault(DescribeFault(fault));
+        if (success) success = FileExists(outputPath);
+    }
+    return success;
+}

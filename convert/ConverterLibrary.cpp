@@ -1,0 +1,29 @@
+#include "convert/ConverterLibrary.h"
+#include "platform/Dialogs.h"
+
+int WINAPI NeverStopConversion() { return 0; }
+
+void WINAPI ReportConversionError(const char* text) {
+    // The library's frames lie between here and our caller: no C++ error may
+    // travel through them.
+    try {
+        ShowMessage(std::string("Job file conversion error: ") + (text ? text : ""));
+    } catch (...) {
+    }
+}
+
+void WINAPI IgnoreConversionProgress(int) {}
+
+ConverterFileInfo NewConverterFileInfo() {
+    ConverterFileInfo info{};
+    info.RecordSize = kConverterRecordSize;
+    return info;
+}
+
+UniqueModule LoadConverterLibrary(const std::string& path) {
+    if (path.empty()) return UniqueModule();
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, kConverterLoadFlags);
+    // Old loaders signalled failure with small values rather than null.
+    if (reinterpret_cast<UINT_PTR>(module) <= 32) return UniqueModule();
+    return UniqueModule(module);
+}

@@ -1,0 +1,30 @@
+// Runs code we do not control (a converter library) so that a processor fault
+// or any other structured exception it leaves unhandled ends that code's call
+// instead of the program.
+#pragma once
+#include <windows.h>
+#include <string>
+
+struct StructuredFault {
+    DWORD Code = 0;
+    void* Address = nullptr;
+    DWORD ParameterCount = 0;
+    ULONG_PTR Parameters[2] = {};
+};
+
+using GuardedCall = void (*)(void* context);
+
+// Calls call(context). True when it returned; false when a structured
+// exception left it, which is then described in fault. Handlers inside the
+// call see every exception first, as they would without the guard; only one
+// they all pass on ends the call, and the frames in between are unwound the
+// way the system unwinds them for a handled exception.
+//
+// call must be a plain function: nothing that needs destroying and no C++
+// exception may live in its frame, and nothing of ours may throw through the
+// guarded frames.
+bool RunGuarded(GuardedCall call, void* context, StructuredFault& fault);
+
+// The fault as a sentence without a final point, such as "Access violation at
+// address 00000000004015A0 in module 'x.dll'. Write of address 0000000000000000".
+std::string DescribeFault(const StructuredFault& fault);
