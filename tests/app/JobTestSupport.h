@@ -1,0 +1,96 @@
+// What the folder processing and style sheet tests share: the fixture report
+// generator installed in a folder of its own, a style sheet folder registered
+// for the user, the two forms, and actions run from inside a pass.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "platform/Handles.h"
+#include "support/TestSupport.h"
+
+// The folder of the running test program, ending with "\".
+std::string TestProgramFolder();
+
+// One launch as the fixture report generator recorded it.
+struct RecordedLaunch {
+    int ArgumentCount = 0;  // the program itself included
+    std::string CommandLine;
+};
+
+// The fixture report generator, copied as Tabulon.exe into a fresh folder.
+class InstalledReportGenerator {
+public:
+    InstalledReportGenerator();
+    const std::string& Folder() const { return folder_.Path(); }
+    // Writes the install folder as the machine key's default value.
+    void Register(const std::string& installFolder) const;
+    void Register() const { Register(Folder()); }
+    // While held, started generators record their launch but wait with the report.
+    void Hold(bool held) const;
+    std::vector<RecordedLaunch> Launches() const;
+    // Waits until no report generator process runs any more.
+    static bool WaitUntilIdle(DWORD timeoutMs = 30000);
+
+private:
+    TempDir folder_;
+};
+
+// The parameters part of a recorded command line: what follows the program.
+std::string ParametersOf(const std::string& commandLine);
+// The command line the program builds for three paths.
+std::string QuotedParameters(const std::string& input, const std::string& styleSheet, const std::string& report);
+
+// A style sheet folder, registered as the user's report generator settings.
+class StyleSheetFolder {
+public:
+    const std::string& Path() const { return folder_.Path(); }
+    // Registers StyleSheetFile as a file in this folder.
+    void Register() const;
+    // Writes name + extension with a declaration of the report extension.
+    void Add(const std::string& fileName, const std::string& reportExtension) const;
+
+private:
+    TempDir folder_;
+};
+
+// The style sheet line that declares a report extension.
+std::string ExtensionDeclaration(const std::string& extension);
+
+// Runs actions posted to a window of its own: a pass that handles one message
+// after a launch runs the action first posted.
+class PostedActions {
+public:
+    PostedActions();
+    void Post(std::function<void()> action);
+
+private:
+    static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    std::vector<std::function<void()>> actions_;
+    UniqueWindow window_;
+};
+
+// Holds a file open for writing, as a program copying it in would.
+class OpenForWriting {
+public:
+    explicit OpenForWriting(const std::string& path);
+    bool IsOpen() const { return static_cast<bool>(handle_); }
+
+private:
+    UniqueKernelHandle handle_;
+};
+
+// A clean registry with the report generator installed and a style sheet
+// folder registered, then the tray form and the configuration window. The
+// watch timer ticks fast but "Pause" is checked, so the message handled after
+// each launch never waits long and ticks do nothing.
+class JobTest : public HalvornTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Creates the two forms; a test changes the registry facts before.
+    void CreateForms();
+
+    InstalledReportGenerator generator;
+    StyleSheetFolder styleSheets;
+};
