@@ -1,0 +1,109 @@
+#include "platform/RichEdit.h"
+#include <richedit.h>
+#include "platform/Form.h"
+
+namespace {
+
+constexpr LONG kTwipsPerPoint = 20;
+constexpr LONG kBulletOffsetTwips = 10 * kTwipsPerPoint;
+
+DWORD RichEditStyle(const TRichEdit::Options& options) {
+    DWORD style = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_NOHIDESEL | ES_SAVESEL;
+    if (options.ReadOnly) style |= ES_READONLY;
+    if (!options.WordWrap) style |= ES_AUTOHSCROLL;
+    if (options.ScrollBars) style |= WS_VSCROLL | ES_AUTOVSCROLL | (options.WordWrap ? 0 : WS_HSCROLL);
+    return style;
+}
+
+PARAFORMAT2 CurrentParagraph(HWND window) {
+    PARAFORMAT2 format{};
+    format.cbSize = sizeof(format);
+    SendMessageA(window, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
+    return format;
+}
+
+void ApplyParagraph(HWND window, PARAFORMAT2& format) {
+    format.cbSize = sizeof(format);
+    SendMessageA(window, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
+}
+
+}  // namespace
+
+TRichEditLibrary::TRichEditLibrary() : library_(LoadLibraryExA("riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+    // Systems without the search flag refuse it; the plain load finds the
+    // same system library.
+    if (!library_) library_.reset(LoadLibraryA("riched20.dll"));
+}
+
+TRichEdit::TRichEdit(TForm& parent, const TBounds& bounds, const Options& options)
+    : TRichEditLibrary(), TControl(parent, RICHEDIT_CLASSA, "", RichEditStyle(options), bounds, WS_EX_CLIENTEDGE),
+      wordWrap_(options.WordWrap) {
+    // The form's font becomes the default character format.
+    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
+    // A rich-text control limits its text to 32K characters unless told otherwise.
+    SendMessageA(Handle(), EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+}
+
+TRichEdit::~TRichEdit() {
+    // The window must go while its library is still loaded.
+    if (Handle() && IsWindow(Handle())) DestroyWindow(Handle());
+}
+
+void TRichEdit::MoveToEnd() { SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(-1), -1); }
+
+void TRichEdit::Insert(const std::string& text) {
+    SendMessageA(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TRichEdit::SetInsertStyle(TTextStyle style) {
+    CHARFORMAT2A format{};
+    format.cbSize = sizeof(format);
+    format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+    format.dwEffects = style == TTextStyle::Bold ? CFE_BOLD : 0;
+    SendMessageA(Handle(), EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+}
+
+void TRichEdit::SetNumbering(TNumberingStyle numbering) {
+    PARAFORMAT2 format{};
+    format.dwMask = PFM_NUMBERING;
+    if (numbering == TNumberingStyle::Bullet) {
+        format.wNumbering = PFN_BULLET;
+        if (CurrentParagraph(Handle()).dxOffset < kBulletOffsetTwips) {
+            format.dwMask |= PFM_OFFSET;
+            format.dxOffset = kBulletOffsetTwips;
+        }
+    } else {
+        format.wNumbering = 0;
+        format.dwMask |= PFM_OFFSET;
+        format.dxOffset = 0;
+    }
+    ApplyParagraph(Handle(), format);
+}
+
+void TRichEdit::SetStartIndent(int points) {
+    PARAFORMAT2 format{};
+    format.dwMask = PFM_STARTINDENT;
+    format.dxStartIndent = points * kTwipsPerPoint;
+    ApplyParagraph(Handle(), format);
+}
+
+void TRichEdit::Relayout() {
+    // Setting the line width (0: wrap at the window's edge, 1: never wrap)
+    // makes the control wrap every paragraph again.
+    SendMessageA(Handle(), EM_SETTARGETDEVICE, 0, wordWrap_ ? 0 : 1);
+}
+
+std::string TRichEdit::Text() const {
+    GETTEXTLENGTHEX lengthQuery{GTL_USECRLF | GTL_NUMBYTES | GTL_PRECISE, CP_ACP};
+    LRESULT length = SendMessageA(Handle(), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthQuery), 0);
+    if (length <= 0) return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    GETTEXTEX query{};
+    query.cb = static_cast<DWORD>(text.size());
+    query.flags = GT_USECRLF;
+    query.codepage = CP_ACP;
+    LRESULT got = SendMessageA(Handle(), EM_GETTEXTEX, reinterpret_cast<WPARAM>(&query),
+                               reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
