@@ -36,15 +36,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> LaunchedReports() const {
         std::vector<std::pair<std::string, std::string>> reports;
         for (const auto& launch : generator.Launches()) {
-            const std::string parameters = ParametersOf(launch.CommandLine);
             // "input" "style sheet" "report"
-            std::vector<std::string> parts;
-            size_t at = 0;
-            while ((at = parameters.find('"', at)) != std::string::npos) {
-                const size_t end = parameters.find('"', at + 1);
-                parts.push_back(parameters.substr(at + 1, end - at - 1));
-                at = end + 1;
-            }
+            const std::vector<std::string> parts = QuotedParts(ParametersOf(launch.CommandLine));
             if (parts.size() == 3) reports.emplace_back(parts[2], parts[0]);
         }
         std::sort(reports.begin(), reports.end());

@@ -69,6 +69,18 @@ std::string ParametersOf(const std::string& commandLine) {
     return start == std::string::npos ? std::string() : commandLine.substr(start);
 }
 
+std::vector<std::string> QuotedParts(const std::string& parameters) {
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while ((at = parameters.find('"', at)) != std::string::npos) {
+        const size_t end = parameters.find('"', at + 1);
+        if (end == std::string::npos) break;
+        parts.push_back(parameters.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
+    return parts;
+}
+
 std::string QuotedParameters(const std::string& input, const std::string& styleSheet, const std::string& report) {
     return "\"" + input + "\" \"" + styleSheet + "\" \"" + report + "\"";
 }

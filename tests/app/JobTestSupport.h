@@ -38,6 +38,8 @@ private:
 
 // The parameters part of a recorded command line: what follows the program.
 std::string ParametersOf(const std::string& commandLine);
+// The quoted parts of a parameters text, without their quotes.
+std::vector<std::string> QuotedParts(const std::string& parameters);
 // The command line the program builds for three paths.
 std::string QuotedParameters(const std::string& input, const std::string& styleSheet, const std::string& report);
 

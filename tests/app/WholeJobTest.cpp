@@ -1,0 +1,199 @@
+// Conversions and reports together: folder processing with the fixture
+// converter libraries, and the real Halvorn.exe doing the whole job.
+#include <windows.h>
+#include <shellapi.h>
+#include <algorithm>
+#include "JobTestSupport.h"
+#include "app/ConvertControl.h"
+#include "convert/ConverterFixtures.h"
+#include "convert/ConverterLocation.h"
+#include "platform/Application.h"
+#include "platform/Files.h"
+
+namespace {
+
+class WholeJobTest : public JobTest {
+protected:
+    void SetUp() override {
+        JobTest::SetUp();
+        styleSheets.Add("Stakeout.xsl", "htm");
+    }
+    // One fixture library per family, registered for a single version.
+    void InstallConverters() {
+        const struct {
+            int family;
+            const char* version;
+        } families[] = {{cfValdric, "12.00"}, {cfMorvale, "5.00"}, {cfScribona, "3.00"}};
+        for (const auto& f : families) {
+            const std::string prefix = GetConverterPrefix(f.family);
+            const std::string folder = libraries / prefix + "\\";
+            MakeDirectory(folder);
+            InstallLibrary("fixture_" + prefix + ".dll", folder + prefix + ".dll");
+            RegisterFamily(f.family, folder, "", {{f.version, prefix + ".dll"}});
+        }
+    }
+    std::vector<std::string> ReportInputs(const std::string& report) const {
+        std::vector<std::string> inputs;
+        for (const auto& launch : generator.Launches()) {
+            const std::vector<std::string> parts = QuotedParts(ParametersOf(launch.CommandLine));
+            if (parts.size() == 3 && parts[2] == report) inputs.push_back(parts[0]);
+        }
+        return inputs;
+    }
+    TempDir libraries;
+};
+
+TEST_F(WholeJobTest, EachJobFileGetsItsKappelFileThenItsVelmarkFileThenItsReportFromTheNewVelmarkFile) {
+    InstallConverters();
+    CreateForms();
+    TempDir jobs;
+    const std::string f = jobs.Path();
+    // Every conversion reports an error while it runs: the box shows which
+    // outputs exist at that moment.
+    WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\ntranslate=error:converting\n");
+    WriteTextFile(f + "unknown.job", "nothing recognises this\n");
+    std::vector<std::pair<bool, bool>> seen;
+    messages->OnShow = [&](const ShownMessage&) {
+        seen.emplace_back(FileExists(f + "a.kpl"), FileExists(f + "a.vmk"));
+    };
+    TrayForm->ProcessFolder(f, "Stakeout", true, true);
+    EXPECT_FALSE(TrayForm->Busy);
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{false, false}, {true, false}}));
+    EXPECT_TRUE(FileExists(f + "a.kpl"));
+    EXPECT_TRUE(FileExists(f + "a.vmk"));
+    EXPECT_FALSE(FileExists(f + "unknown.kpl"));
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    // The Velmark file made in this pass is not in its folder's list yet, and
+    // its report is the job file's: one launch from the new Velmark file.
+    EXPECT_EQ(ReportInputs(f + "a(Stakeout).htm"), std::vector<std::string>{f + "a.vmk"});
+    EXPECT_EQ(ReportInputs(f + "unknown(Stakeout).htm"), std::vector<std::string>{f + "unknown.job"});
+    EXPECT_TRUE(FileExists(f + "a(Stakeout).htm"));
+}
+
+TEST_F(WholeJobTest, AJobFileStillBeingCopiedInIsConvertedOnlyOnceItIsComplete) {
+    InstallConverters();
+    CreateForms();
+    TempDir jobs;
+    const std::string job = jobs / "copying.job";
+    WriteTextFile(job, "inspect.darvix=1,500\n");
+    {
+        OpenForWriting copying(job);
+        ASSERT_TRUE(copying.IsOpen());
+        TrayForm->ProcessFolder(jobs.Path(), "<None>", true, true);
+        EXPECT_FALSE(FileExists(jobs / "copying.kpl"));
+        EXPECT_FALSE(FileExists(jobs / "copying.vmk"));
+    }
+    TrayForm->ProcessFolder(jobs.Path(), "<None>", true, true);
+    EXPECT_TRUE(FileExists(jobs / "copying.kpl"));
+    EXPECT_TRUE(FileExists(jobs / "copying.vmk"));
+}
+
+// The real program, started with its settings in the registry.
+class RunningHalvorn {
+public:
+    RunningHalvorn() {
+        std::string commandLine = "\"";
+        commandLine += TestProgramFolder();
+        commandLine += "..\\..\\Halvorn.exe\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION info{};
+        if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+            process_.reset(info.hProcess);
+            CloseHandle(info.hThread);
+            id_ = info.dwProcessId;
+        }
+    }
+    ~RunningHalvorn() {
+        if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.get(), 1);
+    }
+    bool Started() const { return static_cast<bool>(process_); }
+    // Closes the tray form, the main form, as the system would; the program ends.
+    bool End() {
+        for (HWND window : Windows())
+            if (IsTrayForm(window)) PostMessageA(window, WM_CLOSE, 0, 0);
+        return WaitUntil([&] { return WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0; }, 20000);
+    }
+
+private:
+    std::vector<HWND> Windows() const {
+        std::pair<DWORD, std::vector<HWND>> search{id_, {}};
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                auto* s = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(data);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                if (owner == s->first) s->second.push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.second;
+    }
+    // The window that owns the notification icon.
+    static bool IsTrayForm(HWND window) {
+        NOTIFYICONDATAA probe{};
+        probe.cbSize = NOTIFYICONDATAA_V1_SIZE;
+        probe.hWnd = window;
+        probe.uFlags = NIF_TIP;
+        lstrcpyA(probe.szTip, "Halvorn");
+        return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
+    }
+    UniqueKernelHandle process_;
+    DWORD id_ = 0;
+};
+
+TEST_F(WholeJobTest, TheProgramMakesEveryMissingOutputInTheWatchedTree) {
+    InstallConverters();
+    TempDir root;
+    const std::string f = root.Path();
+    for (const char* folder : {"Sub", "Hidden", "System"}) MakeDirectory(f + folder);
+    WriteTextFile(f + "valdric.job", "inspect.pelqor=1,1200\n");
+    WriteTextFile(f + "Sub\\morvale.job", "inspect.darvix=1,500\n");
+    WriteTextFile(f + "Hidden\\scribona.job", "inspect.munto=1,300\n");
+    WriteTextFile(f + "System\\skipped.job", "inspect.pelqor=1,1200\n");
+    // Version 13.00 has no library: a log line, no outputs, a report from the job.
+    WriteTextFile(f + "Sub\\newer.job", "inspect.pelqor=1,1300\n");
+    WriteTextFile(f + "export.vmk", "export");
+    SetFileAttributesA((f + "Hidden").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+    SetFileAttributesA((f + "System").c_str(), FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY);
+
+    const std::string settings = "Software\\Orvane\\Halvorn";
+    SetRegDword(HKEY_CURRENT_USER, settings, "FolderCheckIntervalInSeconds", 1);
+    SetRegDword(HKEY_CURRENT_USER, settings, "ProcessSubFolderFiles", 1);
+    SetRegString(HKEY_CURRENT_USER, settings + "\\Folder1", "Path", root.Path().substr(0, root.Path().size() - 1));
+    SetRegString(HKEY_CURRENT_USER, settings + "\\Folder1", "StyleSheet", "Stakeout");
+    SetRegDword(HKEY_CURRENT_USER, settings + "\\Folder1", "ConvertToKappel", 1);
+    SetRegDword(HKEY_CURRENT_USER, settings + "\\Folder1", "ConvertToVelmark", 1);
+
+    const std::vector<std::string> outputs = {
+        "valdric.kpl", "valdric.vmk", "valdric(Stakeout).htm",
+        "Sub\\morvale.kpl", "Sub\\morvale.vmk", "Sub\\morvale(Stakeout).htm",
+        "Hidden\\scribona.kpl", "Hidden\\scribona.vmk", "Hidden\\scribona(Stakeout).htm",
+        "Sub\\newer(Stakeout).htm", "export(Stakeout).htm"};
+    {
+        RunningHalvorn program;
+        ASSERT_TRUE(program.Started());
+        EXPECT_TRUE(WaitUntil(
+            [&] { return std::all_of(outputs.begin(), outputs.end(), [&](const std::string& o) { return FileExists(f + o); }); },
+            60000));
+        EXPECT_TRUE(program.End());
+    }
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    for (const auto& output : outputs) EXPECT_TRUE(FileExists(f + output)) << output;
+    for (const char* absent : {"Sub\\newer.kpl", "Sub\\newer.vmk", "System\\skipped.kpl", "System\\skipped(Stakeout).htm"})
+        EXPECT_FALSE(FileExists(f + absent)) << absent;
+    EXPECT_NE(ReadTextFile(f + "Sub\\Halvorn.log").find("Cannot locate the required file converter"), std::string::npos);
+    EXPECT_FALSE(FileExists(f + "Halvorn.log"));
+
+    EXPECT_EQ(ReportInputs(f + "valdric(Stakeout).htm").at(0), f + "valdric.vmk");
+    EXPECT_EQ(ReportInputs(f + "Sub\\newer(Stakeout).htm").at(0), f + "Sub\\newer.job");
+    EXPECT_EQ(ReportInputs(f + "export(Stakeout).htm").at(0), f + "export.vmk");
+    for (const auto& launch : generator.Launches()) {
+        EXPECT_EQ(launch.ArgumentCount, 4) << launch.CommandLine;
+        const std::vector<std::string> parts = QuotedParts(ParametersOf(launch.CommandLine));
+        ASSERT_EQ(parts.size(), 3u) << launch.CommandLine;
+        EXPECT_EQ(parts[1], styleSheets.Path() + "Stakeout.xsl");
+    }
+}
+
+}  // namespace
