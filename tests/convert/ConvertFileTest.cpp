@@ -181,6 +181,9 @@ TEST_F(ConvertFileTest, TheSideFileGoesAfterEveryCallThatReachesTheLibrary) {
     WriteTextFile(jobs / "side.kpq", "kept");
     EXPECT_FALSE(ConvertJobFile(refused, ctVelmark));
     EXPECT_TRUE(FileExists(jobs / "side.kpq"));
+    EXPECT_EQ(Log().rfind("Cannot convert this 10.00 version job file (" + refused + ") to a Velmark file. Date: ", 0), 0u)
+        << Log();
+    EXPECT_TRUE(messages->Shown.empty());
 }
 
 TEST_F(ConvertFileTest, ExceptionsTheLibraryHandlesItselfStayInside) {
