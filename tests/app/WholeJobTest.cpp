@@ -116,18 +116,21 @@ public:
     }
 
 private:
+    struct WindowSearch {
+        DWORD process;
+        std::vector<HWND> found;
+    };
+    static BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
+        auto* search = reinterpret_cast<WindowSearch*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == search->process) search->found.push_back(window);
+        return TRUE;
+    }
     std::vector<HWND> Windows() const {
-        std::pair<DWORD, std::vector<HWND>> search{id_, {}};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                if (owner == s->first) s->second.push_back(window);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.second;
+        WindowSearch search{id_, {}};
+        EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+        return search.found;
     }
     // The window that owns the notification icon.
     static bool IsTrayForm(HWND window) {
