@@ -11,6 +11,18 @@ int RecordingModalHost::ShowMessageBox(HWND, const std::string& text, const std:
     return Answer;
 }
 
+PIDLIST_ABSOLUTE RecordingModalHost::BrowseForFolder(BROWSEINFOA& info) {
+    Browsed.push_back({info.hwndOwner, info.lpszTitle ? info.lpszTitle : "", info.ulFlags, info.pidlRoot != nullptr});
+    if (OnBrowse) OnBrowse(Browsed.back());
+    if (BrowseAnswer.empty()) return nullptr;
+    const int length = MultiByteToWideChar(CP_ACP, 0, BrowseAnswer.c_str(), -1, nullptr, 0);
+    std::wstring path(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, BrowseAnswer.c_str(), -1, path.data(), length);
+    PIDLIST_ABSOLUTE chosen = nullptr;
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &chosen, 0, nullptr))) return nullptr;
+    return chosen;
+}
+
 ScopedModalRecorder::ScopedModalRecorder() {
     auto host = std::make_unique<RecordingModalHost>();
     host_ = host.get();

@@ -15,15 +15,29 @@ struct ShownMessage {
     UINT Type = 0;
 };
 
+struct ShownBrowseDialog {
+    HWND Owner = nullptr;
+    std::string Title;
+    UINT Flags = 0;
+    bool HasRoot = false;
+};
+
 // Records every message box instead of showing it and answers with Answer.
 // OnShow runs while the "box" is open, as code in its message loop would.
+// Browse dialogs are recorded too and answered with BrowseAnswer: a folder
+// path to choose, or empty (the default) to cancel.
 class RecordingModalHost : public TModalHost {
 public:
     int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override;
+    PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOA& info) override;
     std::vector<ShownMessage> Shown;
     int Answer = IDOK;
     std::function<void(const ShownMessage&)> OnShow;
     std::vector<std::string> Texts() const;
+
+    std::vector<ShownBrowseDialog> Browsed;
+    std::string BrowseAnswer;
+    std::function<void(const ShownBrowseDialog&)> OnBrowse;
 };
 
 // Installs a RecordingModalHost for its lifetime.
