@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <string>
+#include <unordered_set>
 #include <vector>
 #include "config/Settings.h"
 #include "platform/Form.h"
@@ -66,6 +67,9 @@ private:
     void AddIcon();
     void RemoveIcon();
     UINT taskbarCreated_ = 0;
+    // Report paths launched in the pass that is running, so that no report is
+    // launched twice in one pass, not even by two entries naming one folder.
+    std::unordered_set<std::string>* passLaunches_ = nullptr;
 };
 
 extern TTrayForm* TrayForm;

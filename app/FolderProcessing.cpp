@@ -144,8 +144,11 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true);
 
     // A job file and its Velmark export lead to the same report: one report
-    // generator per report, not two processes writing one file.
-    std::unordered_set<std::string> launched;
+    // generator per report, not two processes writing one file. Within a pass
+    // the watch cycle's set spans all entries; called on its own, the call is
+    // a pass of its own.
+    std::unordered_set<std::string> ownLaunches;
+    std::unordered_set<std::string>& launched = passLaunches_ ? *passLaunches_ : ownLaunches;
     auto launchOnce = [&](const std::string& input, const std::string& styleSheetPath, const std::string& report) {
         if (launched.insert(ReportKey(report)).second) LaunchReportGenerator(input, styleSheetPath, report);
     };

@@ -15,6 +15,13 @@ void TTrayForm::CheckTimerTimer() {
     // the box is closed.
     if (Application().ShowingException()) return;
 
+    std::unordered_set<std::string> launches;
+    passLaunches_ = &launches;
+    struct PassEnd {
+        std::unordered_set<std::string>*& current;
+        ~PassEnd() { current = nullptr; }
+    } passEnd{passLaunches_};
+
     std::vector<std::string> entries;
     GetFoldersList(entries);
     for (const auto& entry : entries) {

@@ -44,9 +44,9 @@ wine_session_stop() {
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
         wineserver -k >/dev/null 2>&1 || true
     fi
-    [ -n "$HALVORN_KEEPER_PID" ] && kill "$HALVORN_KEEPER_PID" 2>/dev/null
-    [ -n "$HALVORN_XVFB_PID" ] && kill "$HALVORN_XVFB_PID" 2>/dev/null
-    wait 2>/dev/null
+    if [ -n "$HALVORN_KEEPER_PID" ]; then kill "$HALVORN_KEEPER_PID" 2>/dev/null || true; fi
+    if [ -n "$HALVORN_XVFB_PID" ]; then kill "$HALVORN_XVFB_PID" 2>/dev/null || true; fi
+    wait 2>/dev/null || true
     case "${WINEPREFIX:-}" in /tmp/halvorn-wine.*) rm -rf "$WINEPREFIX" ;; esac
     return 0
 }

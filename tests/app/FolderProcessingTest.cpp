@@ -266,3 +266,37 @@ TEST_F(FolderProcessingTest, AMissingFolderIsPassedOverSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FolderProcessingTest, TwoEntriesNamingOneFolderLaunchEachReportOncePerPass) {
+    TempDir jobs;
+    WriteTextFile(jobs / "a.job", "job");
+    const std::string settings = "Software\\Orvane\\Halvorn";
+    SetRegDword(HKEY_CURRENT_USER, settings, "FolderCheckIntervalInSeconds", 1);
+    for (const char* entry : {"Folder1", "Folder2"}) {
+        const std::string key = settings + "\\" + entry;
+        SetRegString(HKEY_CURRENT_USER, key, "Path", jobs.Path());
+        SetRegString(HKEY_CURRENT_USER, key, "StyleSheet", "Stakeout");
+        SetRegDword(HKEY_CURRENT_USER, key, "ConvertToKappel", 0);
+        SetRegDword(HKEY_CURRENT_USER, key, "ConvertToVelmark", 0);
+    }
+    // The first generator has not written the report when the second entry looks.
+    generator.Hold(true);
+    TrayForm->Pause1->SetChecked(false);
+    TrayForm->CheckTimerTimer();
+    TrayForm->Pause1->SetChecked(true);
+    generator.Hold(false);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(LaunchedReports(),
+              (std::vector<std::pair<std::string, std::string>>{{jobs / "a(Stakeout).htm", jobs / "a.job"}}));
+    // The next pass is a pass of its own.
+    DeleteFileA((jobs / "a(Stakeout).htm").c_str());
+    TrayForm->Pause1->SetChecked(false);
+    TrayForm->CheckTimerTimer();
+    TrayForm->Pause1->SetChecked(true);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(generator.Launches().size(), 2u);
+}
+
+}  // namespace

@@ -18,6 +18,22 @@ std::string ProgramPath() {
     return path + "\\..\\..\\Halvorn.exe";
 }
 
+struct WindowSearch {
+    DWORD id;
+    const char* caption;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char text[64] = {};
+    GetWindowTextA(window, text, sizeof(text));
+    if (owner == search->id && std::string(text) == search->caption) search->found.push_back(window);
+    return TRUE;
+}
+
 class RunningProgram {
 public:
     explicit RunningProgram(const std::string& arguments) {
@@ -44,22 +60,8 @@ public:
     HANDLE Process() const { return process_.get(); }
 
     std::vector<HWND> Windows(const char* caption) const {
-        struct Search {
-            DWORD id;
-            const char* caption;
-            std::vector<HWND> found;
-        } search{id_, caption, {}};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(data);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                char text[64] = {};
-                GetWindowTextA(window, text, sizeof(text));
-                if (owner == s->id && std::string(text) == s->caption) s->found.push_back(window);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        WindowSearch search{id_, caption, {}};
+        EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
         return search.found;
     }
 
