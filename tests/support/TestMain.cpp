@@ -2,13 +2,17 @@
 #include "platform/Application.h"
 
 namespace {
-// A message box that no test expected would wait for a user who never comes:
+// A message box or dialog that no test expected would wait for a user who never comes:
 // record it as a failure and answer it instead.
 class UnexpectedModalHost : public TModalHost {
 public:
     int ShowMessageBox(HWND, const std::string& text, const std::string& caption, UINT) override {
         ADD_FAILURE() << "unexpected message box \"" << caption << "\": " << text;
         return IDOK;
+    }
+    PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOA& info) override {
+        ADD_FAILURE() << "unexpected folder dialog \"" << (info.lpszTitle ? info.lpszTitle : "") << "\"";
+        return nullptr;
     }
 };
 }  // namespace
