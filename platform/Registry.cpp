@@ -67,46 +67,51 @@ bool TRegistry::DeleteKey(const std::string& name) {
     return RegDeleteTreeA(base, sub.c_str()) == ERROR_SUCCESS;
 }
 
-void TRegistry::GetKeyNames(std::vector<std::string>& names) const {
-    names.clear();
-    HKEY key = Current();
-    DWORD count = 0, longest = 0;
-    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &count, &longest, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        return;
+namespace {
+
+// Names of the key's sub-keys or values, in the order the registry lists them.
+template <typename Enumerate>
+void EnumerateNames(HKEY key, DWORD longest, Enumerate enumerate, std::vector<std::string>& names) {
     std::string buffer(longest + 1, '\0');
-    for (DWORD i = 0;; ++i) {
+    for (DWORD i = 0;;) {
         DWORD length = static_cast<DWORD>(buffer.size());
-        LONG rc = RegEnumKeyExA(key, i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        LONG rc = enumerate(key, i, buffer.data(), &length);
         if (rc == ERROR_MORE_DATA) {
             buffer.resize(buffer.size() * 2 + 256);
-            --i;
             continue;
         }
         if (rc != ERROR_SUCCESS) break;
         names.emplace_back(buffer.data(), length);
+        ++i;
     }
+}
+
+}  // namespace
+
+void TRegistry::GetKeyNames(std::vector<std::string>& names) const {
+    names.clear();
+    DWORD longest = 0;
+    if (RegQueryInfoKeyA(Current(), nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    EnumerateNames(Current(), longest,
+                   [](HKEY key, DWORD i, char* name, DWORD* length) {
+                       return RegEnumKeyExA(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+                   },
+                   names);
 }
 
 void TRegistry::GetValueNames(std::vector<std::string>& names) const {
     names.clear();
-    HKEY key = Current();
-    DWORD count = 0, longest = 0;
-    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, &longest,
-                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    DWORD longest = 0;
+    if (RegQueryInfoKeyA(Current(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
         return;
-    std::string buffer(longest + 1, '\0');
-    for (DWORD i = 0;; ++i) {
-        DWORD length = static_cast<DWORD>(buffer.size());
-        LONG rc = RegEnumValueA(key, i, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_MORE_DATA) {
-            buffer.resize(buffer.size() * 2 + 256);
-            --i;
-            continue;
-        }
-        if (rc != ERROR_SUCCESS) break;
-        names.emplace_back(buffer.data(), length);
-    }
+    EnumerateNames(Current(), longest,
+                   [](HKEY key, DWORD i, char* name, DWORD* length) {
+                       return RegEnumValueA(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+                   },
+                   names);
 }
 
 bool TRegistry::ValueExists(const std::string& name) const {

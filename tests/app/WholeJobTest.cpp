@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <algorithm>
 #include "JobTestSupport.h"
+#include "RunningProgram.h"
 #include "app/ConvertControl.h"
 #include "convert/ConverterFixtures.h"
 #include "convert/ConverterLocation.h"
@@ -88,63 +89,6 @@ TEST_F(WholeJobTest, AJobFileStillBeingCopiedInIsConvertedOnlyOnceItIsComplete) 
     EXPECT_TRUE(FileExists(jobs / "copying.vmk"));
 }
 
-// The real program, started with its settings in the registry.
-class RunningHalvorn {
-public:
-    RunningHalvorn() {
-        std::string commandLine = "\"";
-        commandLine += TestProgramFolder();
-        commandLine += "..\\..\\Halvorn.exe\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION info{};
-        if (CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-            process_.reset(info.hProcess);
-            CloseHandle(info.hThread);
-            id_ = info.dwProcessId;
-        }
-    }
-    ~RunningHalvorn() {
-        if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.get(), 1);
-    }
-    bool Started() const { return static_cast<bool>(process_); }
-    // Closes the tray form, the main form, as the system would; the program ends.
-    bool End() {
-        for (HWND window : Windows())
-            if (IsTrayForm(window)) PostMessageA(window, WM_CLOSE, 0, 0);
-        return WaitUntil([&] { return WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0; }, 20000);
-    }
-
-private:
-    struct WindowSearch {
-        DWORD process;
-        std::vector<HWND> found;
-    };
-    static BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
-        auto* search = reinterpret_cast<WindowSearch*>(data);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == search->process) search->found.push_back(window);
-        return TRUE;
-    }
-    std::vector<HWND> Windows() const {
-        WindowSearch search{id_, {}};
-        EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
-    // The window that owns the notification icon.
-    static bool IsTrayForm(HWND window) {
-        NOTIFYICONDATAA probe{};
-        probe.cbSize = NOTIFYICONDATAA_V1_SIZE;
-        probe.hWnd = window;
-        probe.uFlags = NIF_TIP;
-        lstrcpyA(probe.szTip, "Halvorn");
-        return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
-    }
-    UniqueKernelHandle process_;
-    DWORD id_ = 0;
-};
-
 TEST_F(WholeJobTest, TheProgramMakesEveryMissingOutputInTheWatchedTree) {
     InstallConverters();
     TempDir root;
@@ -174,7 +118,7 @@ TEST_F(WholeJobTest, TheProgramMakesEveryMissingOutputInTheWatchedTree) {
         "Hidden\\scribona.kpl", "Hidden\\scribona.vmk", "Hidden\\scribona(Stakeout).htm",
         "Sub\\newer(Stakeout).htm", "export(Stakeout).htm"};
     {
-        RunningHalvorn program;
+        RunningProgram program;
         ASSERT_TRUE(program.Started());
         EXPECT_TRUE(WaitUntil(
             [&] { return std::all_of(outputs.begin(), outputs.end(), [&](const std::string& o) { return FileExists(f + o); }); },
