@@ -1,4 +1,5 @@
 #include <climits>
+#include <thread>
 #include "app/ConvertControl.h"
 #include "config/DefineFolders.h"
 #include "config/Settings.h"
@@ -111,6 +112,42 @@ TEST_F(TrayFormTest, TheMenuHoldsTheThreeItemsInOrderAndPauseToggles) {
     EXPECT_FALSE(TrayForm->Pause1->Checked());
     items[0]->Click();
     EXPECT_TRUE(DefineFoldersForm->Visible());
+}
+
+TEST_F(TrayFormTest, ARightButtonPressPopsUpTheMenuAtTheCursor) {
+    CreateForms();
+    SetCursorPos(300, 200);
+    const HWND tray = TrayForm->Handle();
+    std::vector<std::string> captions;
+    RECT shownAt{};
+    bool found = false;
+    // The menu runs its own modal loop: a second thread plays the user.
+    std::thread user([&] {
+        const ULONGLONG deadline = GetTickCount64() + 20000;
+        while (GetTickCount64() < deadline) {
+            HWND menuWindow = FindWindowA("#32768", nullptr);
+            if (menuWindow && IsWindowVisible(menuWindow)) {
+                auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+                for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                    char text[64] = {};
+                    GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
+                    captions.push_back(text);
+                }
+                GetWindowRect(menuWindow, &shownAt);
+                found = true;
+                PostMessageA(tray, WM_CANCELMODE, 0, 0);
+                return;
+            }
+            Sleep(10);
+        }
+    });
+    SendMessageA(tray, WM_TRAYICON, 0, WM_RBUTTONDOWN);
+    user.join();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Halvorn Configuration", "Pause", "Exit"}));
+    EXPECT_EQ(shownAt.left, 300);
+    EXPECT_EQ(shownAt.top, 200);
+    EXPECT_FALSE(DefineFoldersForm->Visible());
 }
 
 TEST_F(TrayFormTest, ExitRemovesTheIconAndEndsTheMessageLoop) {
