@@ -1,76 +1,56 @@
 #include "config/DefineFolders.h"
+#include <shellapi.h>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 #include "config/Settings.h"
+#include "config/StyleSheetList.h"
+#include "config/SupportPages.h"
 #include "help/HelpForm.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
-#include "platform/Files.h"
 #include "platform/Registry.h"
 
 TDefineFoldersForm* DefineFoldersForm = nullptr;
 
-TDefineFoldersForm::TDefineFoldersForm()
-    : TForm(TFormParams{"Halvorn", 792, 380}),
-      Label1(*this, "Time interval for file conversion (seconds):", {13, 227, 0, 0}),
-      TimerInterval(*this, {225, 223, 71, 21}),
-      chkProcessSubFolderFiles(*this, "Process job and Velmark files located in sub-folders", {385, 225, 276, 17}),
-      CloseBtn(*this, "Close", {318, 347, 75, 25}),
-      btnHelp(*this, "Help", {417, 347, 75, 25}) {
-    DefaultButton = &CloseBtn;
-    CancelButton = &CloseBtn;
-    TimerInterval.OnExit = [this] { TimerIntervalExit(); };
-    CloseBtn.OnClick = [this] { CloseBtnClick(); };
-    btnHelp.OnClick = [this] { btnHelpClick(); };
-}
-
-void TDefineFoldersForm::FormCreate() {
-    CheckReportGeneratorInstalled();
-    const char* headings[] = {"Folder for files to convert", "Locate", "Kappel File", "Velmark File",
-                              "Style sheet to apply"};
-    for (int column = 1; column < kTableColumns; ++column) Cells[0][column] = headings[column - 1];
-    for (int row = 1; row < kTableRows; ++row) Cells[row][colNumber] = std::to_string(row);
-    SetCaption("Halvorn");
-}
-
-void TDefineFoldersForm::FormShow() {
-    ConfigurationOpen = true;
-    SetCaption("Halvorn");
-    for (int row = 1; row < kTableRows; ++row)
-        for (int column = 1; column < kTableColumns; ++column) Cells[row][column].clear();
-    StyleSheetFolder = GetStyleSheetFolder();
-    LoadSettings();
-}
-
-bool TDefineFoldersForm::IsKnownStyleSheet(const std::string& folder, const std::string& name) const {
-    return FileExists(folder + name + ".xsl") || FileExists(folder + name + ".xslt") || name == settings::kNoStyleSheet;
-}
-
-void TDefineFoldersForm::LoadSettings() {
-    TRegistry registry(HKEY_CURRENT_USER);
-    if (!registry.OpenKeyReadOnly(settings::kKey)) return;
-    AcceptedInterval = registry.ReadInteger(settings::kInterval);
-    TimerInterval.SetText(std::to_string(AcceptedInterval));
-    chkProcessSubFolderFiles.SetChecked(registry.ReadBool(settings::kProcessSubFolders));
-    std::vector<std::string> names;
-    registry.GetKeyNames(names);
-    for (size_t i = 0; i < names.size() && i < kTableRows - 1; ++i) {
-        auto& row = Cells[i + 1];
-        registry.OpenKeyReadOnly(names[i]);
-        row[colKappel] = registry.ReadBool(settings::kConvertToKappel) ? "Yes" : "No";
-        row[colVelmark] = registry.ReadBool(settings::kConvertToVelmark) ? "Yes" : "No";
-        row[colFolder] = registry.ReadString(settings::kPath);
-        if (!StyleSheetFolder.empty()) {
-            const std::string name = registry.ReadString(settings::kStyleSheet);
-            if (IsKnownStyleSheet(StyleSheetFolder, name)) row[colStyleSheet] = name;
-        }
-        registry.CloseKey();
-        registry.OpenKeyReadOnly(settings::kKey);
-    }
-    registry.CloseKey();
-}
-
 namespace {
+
+constexpr int kClientWidth = 792;
+constexpr int kClientHeight = 380;
+// The window's outer height with and without the report generator warning.
+constexpr int kHeightWithReportGenerator = 390;
+constexpr int kHeightWithWarning = 408;
+constexpr int kMinimumInterval = 10;
+
+// Controls kept at the bottom edge: their places at the design height.
+constexpr TBounds kWarningBounds{12, 326, 0, 0};
+constexpr TBounds kInstallLinkBounds{602, 325, 0, 0};
+constexpr TBounds kCloseBounds{318, 347, 75, 25};
+constexpr TBounds kHelpBounds{417, 347, 75, 25};
+
+constexpr int kGroupLeft = 384;
+constexpr int kGroupTop = 250;
+
+
+constexpr char kYes[] = "Yes";
+constexpr char kNo[] = "No";
+
+TGridLayout FolderTableLayout() {
+    TGridLayout layout;
+    layout.RowCount = kTableRows;
+    layout.FixedCols = 1;
+    layout.FixedRows = 1;
+    layout.DefaultRowHeight = 18;
+    layout.ColWidths = {43, 269, 57, 53, 66, 269};
+    return layout;
+}
+
+HICON ProgramIcon() { return LoadIconA(GetModuleHandleA(nullptr), "MAINICON"); }
+
+void OpenWebPage(const char* address) {
+    ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
 // Decimal digits with an optional sign, as an interval may be typed.
 bool TryStrToInt(const std::string& text, int& value) {
     size_t i = 0;
@@ -88,7 +68,187 @@ bool TryStrToInt(const std::string& text, int& value) {
     value = static_cast<int>(parsed);
     return true;
 }
+
 }  // namespace
+
+TDefineFoldersForm::TDefineFoldersForm()
+    : TForm(TFormParams{"Halvorn", kClientWidth, kClientHeight}),
+      StringGrid(*this, {13, 7, 767, 213}, FolderTableLayout()),
+      Label1(*this, "Time interval for file conversion (seconds):", {13, 227, 0, 0}),
+      TimerInterval(*this, {225, 223, 71, 21}),
+      chkProcessSubFolderFiles(*this, "Process job and Velmark files located in sub-folders", {385, 225, 276, 17}),
+      lblConvertersPrompt(*this, "Install the latest file converters from:", {13, 252, 0, 0}),
+      lblConvertersLink(*this, "Update Office Software", {202, 252, 0, 0}, TLabel::Style::Link),
+      lblAdditionalStyleSheets(*this, "Download additional style sheets from:", {13, 277, 0, 0}),
+      lblStyleSheetsLink(*this, "Fieldora Style Sheets", {202, 277, 0, 0}, TLabel::Style::Link),
+      lblDevelopmentRequest(*this, "To make a Custom Style sheet Development request read this", {13, 302, 0, 0}),
+      lblStyleSheetDevelopmentLink(*this, "bulletin", {314, 302, 0, 0}, TLabel::Style::Link),
+      grpBoxTip(*this, "Tip", {kGroupLeft, kGroupTop, 393, 65}),
+      imgProgramIcon(*this, ProgramIcon(), {kGroupLeft + 9, kGroupTop + 20, 32, 32}),
+      lblTip(*this,
+             "Click this icon in the notifications area on the taskbar to reopen this configuration screen.",
+             {kGroupLeft + 48, kGroupTop + 18, 329, 33}, TLabel::Style::WordWrap),
+      lblTabulonWarning(*this,
+                        "The Tabulon program is not installed - style sheets cannot be applied. Install from:",
+                        kWarningBounds, TLabel::Style::Bold),
+      lblTabulonInstall(*this, "Tabulon Installation", kInstallLinkBounds, TLabel::Style::Link),
+      CloseBtn(*this, "Close", kCloseBounds),
+      btnHelp(*this, "Help", kHelpBounds),
+      CellEditBox(*this, {0, 0, 0, 0}, false),
+      BrowseBtn(*this, "Browse...", {545, 346, 75, 25}),
+      BoolComboBox(*this, {0, 0, 0, 0}, false),
+      StyleSheetComboBox(*this, {0, 0, 0, 0}, false),
+      BrowseFolder1(this) {
+    DefaultButton = &CloseBtn;
+    CancelButton = &CloseBtn;
+    BoolComboBox.SetItems({kYes, kNo});
+    ArrangeTabOrder();
+
+    StringGrid.OnClick = [this] { StringGridClick(); };
+    TimerInterval.OnExit = [this] { TimerIntervalExit(); };
+    CloseBtn.OnClick = [this] { CloseBtnClick(); };
+    btnHelp.OnClick = [this] { btnHelpClick(); };
+    lblConvertersLink.OnClick = [this] { lblConvertersLinkClick(); };
+    lblStyleSheetsLink.OnClick = [this] { lblStyleSheetsLinkClick(); };
+    lblStyleSheetDevelopmentLink.OnClick = [this] { lblStyleSheetDevelopmentLinkClick(); };
+    lblTabulonInstall.OnClick = [this] { lblTabulonInstallClick(); };
+    CellEditBox.OnClick = [this] { CellEditBoxClick(); };
+    CellEditBox.OnExit = [this] { CellEditBoxExit(); };
+    BoolComboBox.OnExit = [this] { BoolComboBoxExit(); };
+    StyleSheetComboBox.OnExit = [this] { StyleSheetComboBoxExit(); };
+    BrowseBtn.OnClick = [this] { BrowseBtnClick(); };
+}
+
+void TDefineFoldersForm::ArrangeTabOrder() {
+    // The dialog manager tabs through the windows in their stacking order,
+    // and the editors must lie above the grid to be seen and clicked. With
+    // the grid at the bottom, the cycle still runs grid, editors, interval,
+    // check box, Close, Help and back to the grid.
+    TControl* const stack[] = {&CellEditBox,       &BrowseBtn,   &BoolComboBox,   &StyleSheetComboBox,
+                               &TimerInterval,     &chkProcessSubFolderFiles,     &CloseBtn,
+                               &btnHelp,           &imgProgramIcon, &lblTip,      &grpBoxTip,
+                               &Label1,            &lblConvertersPrompt,          &lblConvertersLink,
+                               &lblAdditionalStyleSheets,       &lblStyleSheetsLink, &lblDevelopmentRequest,
+                               &lblStyleSheetDevelopmentLink,   &lblTabulonWarning,  &lblTabulonInstall,
+                               &StringGrid};
+    HWND above = HWND_TOP;
+    for (TControl* control : stack) {
+        SetWindowPos(control->Handle(), above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        above = control->Handle();
+    }
+}
+
+void TDefineFoldersForm::FitListToRow(TComboBox& list) {
+    // A closed list laid over a cell is as high as the cell. Only its
+    // selection field's height can be set, and the system may add to it, so
+    // the field is corrected until the closed height matches.
+    const RECT cell = StringGrid.CellRect(colFolder, 1);
+    const int rowHeight = cell.bottom - cell.top;
+    HWND window = list.Handle();
+    auto field = static_cast<int>(SendMessageA(window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 3 && list.Bounds().Height != rowHeight; ++attempt) {
+        field -= list.Bounds().Height - rowHeight;
+        if (field < 1) break;
+        SendMessageA(window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+}
+
+void TDefineFoldersForm::FormCreate() {
+    CheckReportGeneratorInstalled();
+    const char* headings[] = {"Folder for files to convert", "Locate", "Kappel File", "Velmark File",
+                              "Style sheet to apply"};
+    for (int column = colFolder; column < kTableColumns; ++column)
+        StringGrid.SetCells(column, 0, headings[column - colFolder]);
+    for (int row = 1; row < kTableRows; ++row) StringGrid.SetCells(colNumber, row, std::to_string(row));
+    SetCaption("Halvorn");
+    IgnoreGridClick = false;
+    TBounds link = lblStyleSheetDevelopmentLink.Bounds();
+    link.Left = lblDevelopmentRequest.Bounds().Left + lblDevelopmentRequest.TextWidth() + 3;
+    lblStyleSheetDevelopmentLink.SetBounds(link);
+}
+
+bool TDefineFoldersForm::FormMessage(UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+    if (message == WM_SIZE && wParam != SIZE_MINIMIZED) {
+        RECT client;
+        GetClientRect(Handle(), &client);
+        KeepAtBottomEdge(client.bottom);
+    }
+    return false;
+}
+
+void TDefineFoldersForm::KeepAtBottomEdge(int clientHeight) {
+    const int shift = clientHeight - kClientHeight;
+    const std::pair<TControl*, TBounds> anchored[] = {{&lblTabulonWarning, kWarningBounds},
+                                                      {&lblTabulonInstall, kInstallLinkBounds},
+                                                      {&CloseBtn, kCloseBounds},
+                                                      {&btnHelp, kHelpBounds}};
+    for (const auto& [control, design] : anchored) {
+        TBounds bounds = control->Bounds();
+        bounds.Top = design.Top + shift;
+        control->SetBounds(bounds);
+    }
+}
+
+void TDefineFoldersForm::FormShow() {
+    ConfigurationOpen = true;
+    // A store that cannot be read is reported, and the window still opens
+    // with the rows read before the failing entry.
+    Application().Guard([this] { ShowingSteps(); });
+}
+
+void TDefineFoldersForm::ShowingSteps() {
+    SetCaption("Halvorn");
+    ClearTable();
+    StyleSheetFolder = GetStyleSheetFolder();
+    if (ReportGeneratorInstalled) {
+        lblTabulonWarning.SetVisible(false);
+        lblTabulonInstall.SetVisible(false);
+        SetHeight(kHeightWithReportGenerator);
+        StyleSheetComboBox.SetItems(StyleSheetChoices(StyleSheetFolder));
+    } else {
+        lblTabulonWarning.SetVisible(true);
+        lblTabulonInstall.SetVisible(true);
+        SetHeight(kHeightWithWarning);
+    }
+    LoadSettings();
+    CellEditBox.SetText(StringGrid.Cells(colFolder, 1));
+    // The editor goes to the first folder cell, not to a cell of the row
+    // that was current before.
+    IgnoreGridClick = true;
+    StringGrid.SetCol(colFolder);
+    IgnoreGridClick = false;
+    StringGrid.SetRow(1);
+    StringGridClick();
+}
+
+void TDefineFoldersForm::ClearTable() {
+    for (int row = 1; row < kTableRows; ++row)
+        for (int column = colFolder; column < kTableColumns; ++column) StringGrid.SetCells(column, row, "");
+}
+
+void TDefineFoldersForm::LoadSettings() {
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKeyReadOnly(settings::kKey)) return;
+    AcceptedInterval = registry.ReadInteger(settings::kInterval);
+    TimerInterval.SetText(std::to_string(AcceptedInterval));
+    chkProcessSubFolderFiles.SetChecked(registry.ReadBool(settings::kProcessSubFolders));
+    std::vector<std::string> names;
+    registry.GetKeyNames(names);
+    for (size_t i = 0; i < names.size() && i < kTableRows - 1; ++i) {
+        const int row = static_cast<int>(i) + 1;
+        registry.OpenKeyReadOnly(names[i]);
+        StringGrid.SetCells(colKappel, row, registry.ReadBool(settings::kConvertToKappel) ? kYes : kNo);
+        StringGrid.SetCells(colVelmark, row, registry.ReadBool(settings::kConvertToVelmark) ? kYes : kNo);
+        StringGrid.SetCells(colFolder, row, registry.ReadString(settings::kPath));
+        if (!StyleSheetFolder.empty()) {
+            const std::string name = registry.ReadString(settings::kStyleSheet);
+            if (IsKnownStyleSheet(StyleSheetFolder, name)) StringGrid.SetCells(colStyleSheet, row, name);
+        }
+        registry.CloseKey();
+        registry.OpenKeyReadOnly(settings::kKey);
+    }
+    registry.CloseKey();
+}
 
 bool TDefineFoldersForm::ValidateInterval() {
     int typed = 0;
@@ -96,10 +256,10 @@ bool TDefineFoldersForm::ValidateInterval() {
         AcceptedInterval = typed;
     else
         MessageDlgOk("Invalid interval entry", TMsgDlgType::mtError);
-    if (AcceptedInterval >= 10) return true;
+    if (AcceptedInterval >= kMinimumInterval) return true;
     MessageDlgOk("Minimum time interval allowed is 10 seconds", TMsgDlgType::mtError);
-    AcceptedInterval = 10;
-    TimerInterval.SetText("10");
+    AcceptedInterval = kMinimumInterval;
+    TimerInterval.SetText(std::to_string(kMinimumInterval));
     TimerInterval.SetFocus();
     return false;
 }
@@ -116,17 +276,16 @@ bool TDefineFoldersForm::SaveSettings() {
     registry.GetKeyNames(names);
     for (const auto& name : names) registry.DeleteKey(name);
     for (int row = 1; row < kTableRows; ++row) {
-        const auto& cells = Cells[row];
-        if (cells[colFolder].empty()) continue;
+        if (!RowHasFolder(row)) continue;
         const std::string name = "Folder" + std::to_string(row);
         registry.CreateKey(name);
         if (registry.OpenKey(name, false)) {
-            registry.WriteString(settings::kPath, cells[colFolder]);
-            registry.WriteBool(settings::kConvertToKappel, cells[colKappel] == "Yes");
-            registry.WriteBool(settings::kConvertToVelmark, cells[colVelmark] == "Yes");
-            const std::string& styleSheet = cells[colStyleSheet];
+            registry.WriteString(settings::kPath, StringGrid.Cells(colFolder, row));
+            registry.WriteBool(settings::kConvertToKappel, StringGrid.Cells(colKappel, row) == kYes);
+            registry.WriteBool(settings::kConvertToVelmark, StringGrid.Cells(colVelmark, row) == kYes);
+            const std::string& styleSheet = StringGrid.Cells(colStyleSheet, row);
             registry.WriteString(settings::kStyleSheet,
-                                 IsKnownStyleSheet(StyleSheetFolder + "\\", styleSheet) ? styleSheet : std::string());
+                                 IsKnownStyleSheet(StyleSheetFolder, styleSheet) ? styleSheet : std::string());
             registry.CloseKey();
         }
         registry.OpenKey(settings::kKey, false);
@@ -138,6 +297,9 @@ bool TDefineFoldersForm::SaveSettings() {
 }
 
 void TDefineFoldersForm::CloseBtnClick() {
+    // Enter and Esc press Close without moving the focus: the editor that
+    // has it hands its value to the table first, as it does on a click.
+    if (TableEditorFocused()) CloseBtn.SetFocus();
     ValidateInterval();
     if (!SaveSettings()) return;
     ConfigurationOpen = false;
@@ -150,4 +312,14 @@ void TDefineFoldersForm::FormHide() {
 
 void TDefineFoldersForm::btnHelpClick() {
     if (HelpDisplayForm) HelpDisplayForm->Show();
+}
+
+void TDefineFoldersForm::lblConvertersLinkClick() { OpenWebPage(support_pages::kConverterUpdates); }
+
+void TDefineFoldersForm::lblTabulonInstallClick() { OpenWebPage(support_pages::kTabulonInstaller); }
+
+void TDefineFoldersForm::lblStyleSheetsLinkClick() { OpenWebPage(support_pages::kFieldoraStyleSheets); }
+
+void TDefineFoldersForm::lblStyleSheetDevelopmentLinkClick() {
+    OpenWebPage(support_pages::kStyleSheetDevelopmentBulletin);
 }

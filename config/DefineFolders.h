@@ -1,20 +1,25 @@
 // The configuration window: one object for the whole run, created hidden.
-// While it is open (ConfigurationOpen) the watch cycle does nothing.
+// Every showing reloads it from the settings store; Close checks the
+// interval, saves everything and hides it. While it is open
+// (ConfigurationOpen) the watch cycle does nothing.
 #pragma once
-#include <array>
 #include <string>
+#include "browse/BrowseFolder.h"
 #include "platform/Button.h"
 #include "platform/CheckBox.h"
+#include "platform/ComboBox.h"
 #include "platform/Edit.h"
 #include "platform/Form.h"
+#include "platform/GroupBox.h"
+#include "platform/Image.h"
 #include "platform/Label.h"
+#include "platform/StringGrid.h"
 
 // The folder table: row 0 holds the headings, rows 1 to 10 the folder entries;
 // columns: row number, folder, locate, Kappel file, Velmark file, style sheet.
 inline constexpr int kTableRows = 11;
 inline constexpr int kTableColumns = 6;
 enum TableColumn { colNumber = 0, colFolder = 1, colLocate = 2, colKappel = 3, colVelmark = 4, colStyleSheet = 5 };
-using TFolderTable = std::array<std::array<std::string, kTableColumns>, kTableRows>;
 
 class TDefineFoldersForm : public TForm {
 public:
@@ -22,33 +27,78 @@ public:
 
     bool ConfigurationOpen = false;
     bool ReportGeneratorInstalled = false;
+    // The interval in seconds last accepted from the interval box.
     int AcceptedInterval = 0;
+    // Looked up at every showing; ends with a separator, or is empty.
     std::string StyleSheetFolder;
+    bool IgnoreGridClick = false;
 
-    TFolderTable Cells{};
+    TStringGrid StringGrid;
     TLabel Label1;
     TEdit TimerInterval;
     TCheckBox chkProcessSubFolderFiles;
+    TLabel lblConvertersPrompt;
+    TLabel lblConvertersLink;
+    TLabel lblAdditionalStyleSheets;
+    TLabel lblStyleSheetsLink;
+    TLabel lblDevelopmentRequest;
+    TLabel lblStyleSheetDevelopmentLink;
+    TGroupBox grpBoxTip;
+    TImage imgProgramIcon;
+    TLabel lblTip;
+    TLabel lblTabulonWarning;
+    TLabel lblTabulonInstall;
     TButton CloseBtn;
     TButton btnHelp;
+    TEdit CellEditBox;
+    TButton BrowseBtn;
+    TComboBox BoolComboBox;
+    TComboBox StyleSheetComboBox;
+    TBrowseFolder BrowseFolder1;
 
     void CheckReportGeneratorInstalled();
     std::string GetStyleSheetFolder() const;
+    // True when the interval is acceptable.
     bool ValidateInterval();
+
     void TimerIntervalExit();
     void CloseBtnClick();
     void btnHelpClick();
+    void lblConvertersLinkClick();
+    void lblTabulonInstallClick();
+    void lblStyleSheetsLinkClick();
+    void lblStyleSheetDevelopmentLinkClick();
+
+    // Folder table editing: editors laid over the current cell.
+    void StringGridClick();
+    void CellEditBoxClick();
+    void CellEditBoxExit();
+    void BoolComboBoxExit();
+    void StyleSheetComboBoxExit();
+    void BrowseBtnClick();
 
 protected:
     void FormCreate() override;
     void FormShow() override;
     void FormHide() override;
+    bool FormMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    void ShowingSteps();
     void LoadSettings();
     // False when the settings key could not be opened.
     bool SaveSettings();
-    bool IsKnownStyleSheet(const std::string& folder, const std::string& name) const;
+    void ClearTable();
+    void ArrangeTabOrder();
+    void FitListToRow(TComboBox& list);
+    void KeepAtBottomEdge(int clientHeight);
+    // Lays an editor over a cell of the table.
+    void PlaceEditor(TControl& editor, int col, int row, int extraHeight = 0);
+    void PlaceList(TComboBox& list, int col, int row);
+    // An empty Kappel or Velmark cell of the row becomes "No".
+    void DefaultEmptyOutputs(int row);
+    bool RowHasFolder(int row) const;
+    bool TableEditorFocused() const;
 };
 
 extern TDefineFoldersForm* DefineFoldersForm;

@@ -1,8 +1,9 @@
 #pragma once
 #include "platform/Control.h"
 
+// A framed group with a caption. Controls shown inside it are its siblings
+// above it; the group paints its own inside around them.
 class TGroupBox : public TControl {
 public:
-    TGroupBox(TForm& parent, const std::string& caption, const TBounds& bounds)
-        : TControl(parent, "BUTTON", caption, WS_VISIBLE | BS_GROUPBOX, bounds) {}
+    TGroupBox(TForm& parent, const std::string& caption, const TBounds& bounds);
 };

@@ -1,0 +1,62 @@
+// TStringGrid: a table of text cells that draws itself: fixed heading cells
+// in the button face, grid lines and a highlighted current cell. The grid
+// edits nothing; its owner lays editors over the current cell. OnClick
+// reports a mouse click in a cell and every change of the current cell, by
+// mouse, keyboard or code.
+#pragma once
+#include <string>
+#include <vector>
+#include "platform/Control.h"
+
+struct TGridLayout {
+    int RowCount = 1;
+    int FixedCols = 0;
+    int FixedRows = 0;
+    int DefaultRowHeight = 18;
+    // One width per column; the number of widths is the number of columns.
+    std::vector<int> ColWidths;
+};
+
+class TStringGrid : public TControl {
+public:
+    TStringGrid(TForm& parent, const TBounds& bounds, const TGridLayout& layout);
+    ~TStringGrid() override;
+
+    int ColCount() const noexcept { return static_cast<int>(layout_.ColWidths.size()); }
+    int RowCount() const noexcept { return layout_.RowCount; }
+
+    // An empty text for a cell outside the grid.
+    const std::string& Cells(int col, int row) const noexcept;
+    void SetCells(int col, int row, const std::string& text);
+
+    // The current cell, always a cell outside the fixed rows and columns.
+    // Setting it to another cell fires OnClick; a cell outside that range is
+    // not taken.
+    int Col() const noexcept { return col_; }
+    int Row() const noexcept { return row_; }
+    void SetCol(int col);
+    void SetRow(int row);
+
+    // The cell's rectangle in the grid's client coordinates, without the
+    // grid lines that follow it on the right and below.
+    RECT CellRect(int col, int row) const noexcept;
+
+    TNotifyEvent OnClick;
+
+private:
+    static const char* WindowClass();
+    static LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT WindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void Paint(HDC dc, const RECT& client) const;
+    bool CellAt(int x, int y, int& col, int& row) const noexcept;
+    bool IsEditableCell(int col, int row) const noexcept;
+    // Moves the current cell; fires OnClick when it changed.
+    void MoveCurrent(int col, int row);
+    void InvalidateCell(int col, int row);
+    void KeyDown(WPARAM key);
+
+    TGridLayout layout_;
+    std::vector<std::vector<std::string>> cells_;
+    int col_;
+    int row_;
+};
