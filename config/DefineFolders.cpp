@@ -167,11 +167,19 @@ void TDefineFoldersForm::FormCreate() {
     lblStyleSheetDevelopmentLink.SetBounds(link);
 }
 
-bool TDefineFoldersForm::FormMessage(UINT message, WPARAM wParam, LPARAM, LRESULT&) {
+bool TDefineFoldersForm::FormMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     if (message == WM_SIZE && wParam != SIZE_MINIMIZED) {
         RECT client;
         GetClientRect(Handle(), &client);
         KeepAtBottomEdge(client.bottom);
+    }
+    if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+        // The focus stays with the control that has it (the editor the
+        // showing placed); otherwise the table takes it, so the keyboard
+        // works at once. The window itself never holds it.
+        if (!IsChild(Handle(), GetFocus())) StringGrid.SetFocus();
+        result = 0;
+        return true;
     }
     return false;
 }

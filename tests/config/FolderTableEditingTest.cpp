@@ -264,4 +264,18 @@ TEST_F(FolderTableEditingTest, AnEditorCommitsToItsCellWhenTheFocusMovesToAnothe
     EXPECT_EQ(StoredString(EntryKey("Folder2"), "StyleSheet"), "<None>");
 }
 
+TEST_F(FolderTableEditingTest, ComingBackToTheWindowGivesTheTableTheFocus) {
+    Form().CellEditBox.SetText("C:\\Jobs\\Renamed");
+    // Another window takes the focus: the editor hands its value over.
+    TForm other(TFormParams{"Other", 200, 100});
+    other.Show();
+    SetFocus(other.Handle());
+    EXPECT_EQ(Grid().Cells(colFolder, 1), "C:\\Jobs\\Renamed");
+    EXPECT_FALSE(Form().CellEditBox.Visible());
+    Form().Show();
+    SetActiveWindow(Form().Handle());
+    EXPECT_EQ(GetFocus(), Grid().Handle());
+    other.Hide();
+}
+
 }  // namespace
