@@ -103,6 +103,34 @@ TEST_F(DefineFoldersTest, TheWindowHasItsControlsInTheirPlaces) {
     EXPECT_FALSE(f.BrowseFolder1.CustomButtonVisible);
 }
 
+TEST_F(DefineFoldersTest, LinksAreBlueUnderlinedWithTheHandCursorAndTheWarningIsBold) {
+    CreateConfigWindow();
+    Form().Show();
+    auto fontOf = [](TControl& control) {
+        LOGFONTA font{};
+        GetObjectA(reinterpret_cast<HFONT>(SendMessageA(control.Handle(), WM_GETFONT, 0, 0)), sizeof(font), &font);
+        return font;
+    };
+    auto& f = Form();
+    for (TLabel* link : {&f.lblConvertersLink, &f.lblStyleSheetsLink, &f.lblStyleSheetDevelopmentLink,
+                         &f.lblTabulonInstall}) {
+        SCOPED_TRACE(link->Text());
+        EXPECT_TRUE(fontOf(*link).lfUnderline);
+        HDC dc = GetDC(link->Handle());
+        SendMessageA(f.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(link->Handle()));
+        EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 255));
+        ReleaseDC(link->Handle(), dc);
+        SendMessageA(link->Handle(), WM_SETCURSOR, reinterpret_cast<WPARAM>(link->Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_HAND));
+        EXPECT_TRUE(GetWindowLongA(link->Handle(), GWL_STYLE) & SS_NOTIFY);
+    }
+    EXPECT_FALSE(fontOf(f.lblConvertersPrompt).lfUnderline);
+    EXPECT_EQ(fontOf(f.lblTabulonWarning).lfWeight, FW_BOLD);
+    EXPECT_EQ(fontOf(f.Label1).lfWeight, FW_NORMAL);
+    EXPECT_EQ(fontOf(f.Label1).lfHeight, -11);
+    EXPECT_STREQ(fontOf(f.Label1).lfFaceName, "MS Sans Serif");
+}
+
 TEST_F(DefineFoldersTest, TabGoesThroughTheTableItsEditorsAndTheSettingsInOrder) {
     CreateConfigWindow();
     StoreEntry("Folder1", "C:\\Jobs", 1, 0);
