@@ -1,7 +1,6 @@
 #include "config/DefineFolders.h"
 #include <shellapi.h>
 #include <climits>
-#include <cstdlib>
 #include <vector>
 #include "config/Settings.h"
 #include "config/StyleSheetList.h"
@@ -9,6 +8,7 @@
 #include "help/HelpForm.h"
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
+#include "platform/NumberText.h"
 #include "platform/Registry.h"
 
 TDefineFoldersForm* DefineFoldersForm = nullptr;
@@ -51,20 +51,15 @@ void OpenWebPage(const char* address) {
     ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-// Decimal digits with an optional sign, as an interval may be typed.
-bool TryStrToInt(const std::string& text, int& value) {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i == digits || i - digits > 10) return false;
-    size_t end = i;
-    while (i < text.size() && text[i] == ' ') ++i;
-    if (i != text.size()) return false;
-    long long parsed = std::strtoll(text.substr(start, end - start).c_str(), nullptr, 10);
-    if (parsed < INT_MIN || parsed > INT_MAX) return false;
+// Decimal digits with an optional sign and blanks around them, as an
+// interval may be typed.
+bool TryTypedInteger(const std::string& text, int& value) {
+    const size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos) return false;
+    const size_t end = text.find_last_not_of(' ');
+    long long parsed = 0;
+    if (!TryStrToInt(text.substr(start, end - start + 1), parsed) || parsed < INT_MIN || parsed > INT_MAX)
+        return false;
     value = static_cast<int>(parsed);
     return true;
 }
@@ -260,7 +255,7 @@ void TDefineFoldersForm::LoadSettings() {
 
 bool TDefineFoldersForm::ValidateInterval() {
     int typed = 0;
-    if (TryStrToInt(TimerInterval.Text(), typed))
+    if (TryTypedInteger(TimerInterval.Text(), typed))
         AcceptedInterval = typed;
     else
         MessageDlgOk("Invalid interval entry", TMsgDlgType::mtError);

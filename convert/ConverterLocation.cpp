@@ -1,8 +1,8 @@
 #include "convert/ConverterLocation.h"
-#include <cctype>
 #include <vector>
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "platform/NumberText.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -24,22 +24,6 @@ bool OpenFamilyKey(TRegistry& registry, int family) {
 // "Directory" of the open family key, always ending in a separator.
 std::string ConverterFolder(const TRegistry& registry) {
     return IncludeTrailingPathDelimiter(registry.ReadString("Directory"));
-}
-
-// A decimal integer with an optional sign and nothing else.
-bool TryStrToInt(const std::string& text, long long& value) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return false;
-    long long number = 0;
-    for (; i < text.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-        if (number > 100000000000000000LL) return false;
-        number = number * 10 + (text[i] - '0');
-    }
-    value = negative ? -number : number;
-    return true;
 }
 
 }  // namespace
