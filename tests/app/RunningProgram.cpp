@@ -28,7 +28,8 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
     return TRUE;
 }
 
-// Modifying an icon that is not in the notification area fails.
+}  // namespace
+
 bool OwnsTrayIcon(HWND window) {
     NOTIFYICONDATAA probe{};
     probe.cbSize = NOTIFYICONDATAA_V1_SIZE;
@@ -37,8 +38,6 @@ bool OwnsTrayIcon(HWND window) {
     lstrcpyA(probe.szTip, "Halvorn");
     return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
 }
-
-}  // namespace
 
 RunningProgram::RunningProgram(const std::string& arguments) {
     std::string commandLine = "\"";

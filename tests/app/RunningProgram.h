@@ -5,6 +5,10 @@
 #include <vector>
 #include "platform/Handles.h"
 
+// True while the notification area holds the icon this window added (id 0):
+// modifying an icon that is not there fails.
+bool OwnsTrayIcon(HWND window);
+
 class RunningProgram {
 public:
     explicit RunningProgram(const std::string& arguments = "");

@@ -4,23 +4,12 @@
 #include "config/DefineFolders.h"
 #include "config/Settings.h"
 #include "platform/Application.h"
+#include "RunningProgram.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 constexpr char kSettings[] = "Software\\Orvane\\Halvorn";
-
-// True while the notification area holds the tray form's icon: modifying an
-// icon that is not there fails.
-bool IconPresent(HWND window) {
-    NOTIFYICONDATAA probe{};
-    probe.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    probe.hWnd = window;
-    probe.uID = 0;
-    probe.uFlags = NIF_TIP;
-    lstrcpyA(probe.szTip, "Halvorn");
-    return Shell_NotifyIconA(NIM_MODIFY, &probe) != FALSE;
-}
 
 class TrayFormTest : public HalvornTest {
 protected:
@@ -80,12 +69,12 @@ TEST_F(TrayFormTest, AZeroOrNegativeStoredIntervalLeavesTheTimerStopped) {
 
 TEST_F(TrayFormTest, TheIconIsAddedAtStartAndAgainWhenTheShellRecreatesTheNotificationArea) {
     CreateForms();
-    ASSERT_TRUE(IconPresent(TrayForm->Handle()));
+    ASSERT_TRUE(OwnsTrayIcon(TrayForm->Handle()));
     // A restarted shell has lost every icon, then broadcasts TaskbarCreated.
     Shell_NotifyIconA(NIM_DELETE, &TrayForm->IconData);
-    ASSERT_FALSE(IconPresent(TrayForm->Handle()));
+    ASSERT_FALSE(OwnsTrayIcon(TrayForm->Handle()));
     SendMessageA(TrayForm->Handle(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
-    EXPECT_TRUE(IconPresent(TrayForm->Handle()));
+    EXPECT_TRUE(OwnsTrayIcon(TrayForm->Handle()));
 }
 
 TEST_F(TrayFormTest, ALeftButtonPressOnTheIconShowsTheConfigurationWindowAndOtherMouseMessagesDoNothing) {
@@ -152,9 +141,9 @@ TEST_F(TrayFormTest, ARightButtonPressPopsUpTheMenuAtTheCursor) {
 
 TEST_F(TrayFormTest, ExitRemovesTheIconAndEndsTheMessageLoop) {
     CreateForms();
-    ASSERT_TRUE(IconPresent(TrayForm->Handle()));
+    ASSERT_TRUE(OwnsTrayIcon(TrayForm->Handle()));
     TrayForm->ExitOption->Click();
-    EXPECT_FALSE(IconPresent(TrayForm->Handle()));
+    EXPECT_FALSE(OwnsTrayIcon(TrayForm->Handle()));
     MSG quit;
     EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
