@@ -101,13 +101,24 @@ void TBrowseFolder::DialogInitialized(HWND dialog) {
     std::string initial = Directory;
     std::vector<std::string> parts;
     if (SplitPath(initial, "\\", parts) > 2 && parts.back().empty()) initial.pop_back();
-    if (DirectoryExists(initial))
-        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(initial.c_str()));
+    if (DirectoryExists(initial)) SelectInitialFolder(dialog, initial);
     if (CustomButtonVisible) CreateCustomButton(dialog);
     if (OnInitialized) OnInitialized(*this, dialog);
 }
 
+void TBrowseFolder::SelectInitialFolder(HWND dialog, const std::string& folder) {
+    // The shell now and then misses the folder on its first try while the
+    // dialog opens (seen under Wine, about one opening in twelve); the same
+    // request a moment later finds it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const unsigned changesBefore = selectionChanges_;
+        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
+        if (selectionChanges_ != changesBefore && lstrcmpiA(selectedPath_.c_str(), folder.c_str()) == 0) return;
+    }
+}
+
 void TBrowseFolder::SelectionChanged(HWND dialog, PCIDLIST_ABSOLUTE item) {
+    ++selectionChanges_;
     const bool hasPath = PathOfItem(item, selectedPath_);
     if (ShowPathInStatusArea) {
         const std::string status = ShortenPath(selectedPath_, "\\", "...", kStatusPathLimit);

@@ -145,6 +145,7 @@ private:
     static LRESULT CALLBACK BrowseDialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void DialogInitialized(HWND dialog);
     void SelectionChanged(HWND dialog, PCIDLIST_ABSOLUTE item);
+    void SelectInitialFolder(HWND dialog, const std::string& folder);
     void CreateCustomButton(HWND dialog);
     HWND OwnerWindow() const noexcept;
 
@@ -152,6 +153,8 @@ private:
     HWND customButtonHandle_ = nullptr;
     std::string displayNameBuffer_;
     std::string selectedPath_;
+    // Counts the shell's selection changes, to see whether one took effect.
+    unsigned selectionChanges_ = 0;
     bool customButtonEnabled_ = true;
     std::string customButtonCaption_;
     int customButtonWidth_ = kDefaultCustomButtonWidth;
