@@ -2,7 +2,9 @@
 # builds both presets. Sourced by the scripts in this folder.
 
 HALVORN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-HALVORN_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 xvfb xauth x11-utils)
+# Wine and Xvfb are not among them: they live in the test bed (testbed.sh).
+HALVORN_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+                  binutils-mingw-w64-x86-64 googletest debootstrap util-linux)
 
 halvorn_install() {
     local missing=()

@@ -1,0 +1,68 @@
+# The test bed: a Debian 13 tree with Wine 10, which runs the 32-bit and the
+# 64-bit build alike (scripts/lib/testbed-recipe.sh builds it). It is kept in
+# a cache folder outside the repository and reused while it is intact; a
+# change of the recipe or a broken tree builds it anew. Sourced by the
+# scripts in this folder after setup.sh.
+
+HALVORN_TESTBED_CACHE=${HALVORN_TESTBED_CACHE:-/var/cache/halvorn-testbed}
+HALVORN_TESTBED=""
+
+testbed_intact() {
+    local tree="$1"
+    [ -f "$tree/.halvorn-ready" ] &&
+        [ -x "$tree/usr/lib/wine/wine64" ] && [ -x "$tree/usr/bin/ctest" ] && [ -x "$tree/usr/bin/Xvfb" ] &&
+        [ -f "$tree/usr/lib/x86_64-linux-gnu/wine/i386-windows/kernel32.dll" ] &&
+        [ -f "$tree/root/prefix/system.reg" ] && [ -f "$tree/root/prefix/user.reg" ] &&
+        [ -f "$tree/usr/lib/x86_64-linux-gnu/wine/x86_64-unix/ntdll.so" ]
+}
+
+# Sets HALVORN_TESTBED to a ready tree, building it first when needed.
+testbed_ensure() {
+    [ "$(id -u)" -eq 0 ] || { echo "The test bed needs root (chroot and mounts)." >&2; return 1; }
+    local recipe="$HALVORN_ROOT/scripts/lib/testbed-recipe.sh"
+    local key
+    key=$(sha256sum "$recipe" | cut -c1-16)
+    local tree="$HALVORN_TESTBED_CACHE/tree-$key"
+    mkdir -p "$HALVORN_TESTBED_CACHE"
+    exec {lock}>"$HALVORN_TESTBED_CACHE/lock"
+    flock "$lock"
+    if ! testbed_intact "$tree"; then
+        echo "Preparing the Wine test bed in $tree (a few minutes, once)"
+        local old
+        for old in "$HALVORN_TESTBED_CACHE"/tree-*; do [ -e "$old" ] && rm -rf --one-file-system "$old"; done
+        local started=$SECONDS
+        if ! sh "$recipe" "$tree.partial" >"$HALVORN_TESTBED_CACHE/recipe.log" 2>&1; then
+            echo "Preparing the test bed failed; its log:" >&2
+            tail -n 40 "$HALVORN_TESTBED_CACHE/recipe.log" >&2
+            rm -rf --one-file-system "$tree.partial"
+            flock -u "$lock"
+            return 1
+        fi
+        touch "$tree.partial/.halvorn-ready"
+        mv "$tree.partial" "$tree"
+        echo "Test bed ready after $((SECONDS - started)) s"
+    fi
+    flock -u "$lock"
+    HALVORN_TESTBED="$tree"
+}
+
+# testbed_run DIR... -- COMMAND...: runs COMMAND inside the test bed, with
+# each DIR visible at its own path, a fresh copy of the template prefix, an
+# Xvfb display and a persistent wineserver of its own. The run lives in
+# namespaces of its own: when it ends, however it ends, every process it
+# started is gone and nothing it mounted stays mounted.
+testbed_run() {
+    local binds=()
+    while [ $# -gt 0 ] && [ "$1" != "--" ]; do binds+=("$1"); shift; done
+    shift
+    # unshare ignores SIGINT and SIGTERM while it waits; killing it kills the
+    # namespace's first process, and with it every process of the run.
+    unshare --mount --propagation private --pid --fork --kill-child -- \
+        bash "$HALVORN_ROOT/scripts/lib/testbed-session.sh" "$HALVORN_TESTBED" "${binds[*]}" "$@" &
+    local run=$!
+    trap "kill -KILL $run 2>/dev/null; exit 130" INT TERM HUP
+    local status=0
+    wait "$run" || status=$?
+    trap - INT TERM HUP
+    return $status
+}
