@@ -28,8 +28,13 @@ testbed_ensure() {
     flock "$lock"
     if ! testbed_intact "$tree"; then
         echo "Preparing the Wine test bed in $tree (a few minutes, once)"
+        # Trees of other recipes go, unless a run still uses one.
         local old
-        for old in "$HALVORN_TESTBED_CACHE"/tree-*; do [ -e "$old" ] && rm -rf --one-file-system "$old"; done
+        for old in "$HALVORN_TESTBED_CACHE"/tree-*; do
+            [ -d "$old" ] || continue
+            case "$old" in *.partial) rm -rf --one-file-system "$old"; continue ;; esac
+            if flock -n -x "$old.lock" true 2>/dev/null; then rm -rf --one-file-system "$old" "$old.lock"; fi
+        done
         local started=$SECONDS
         if ! sh "$recipe" "$tree.partial" >"$HALVORN_TESTBED_CACHE/recipe.log" 2>&1; then
             echo "Preparing the test bed failed; its log:" >&2
@@ -55,6 +60,11 @@ testbed_run() {
     local binds=()
     while [ $# -gt 0 ] && [ "$1" != "--" ]; do binds+=("$1"); shift; done
     shift
+    # The shared lock keeps another recipe's testbed_ensure from removing the
+    # tree while this run uses it.
+    local lock
+    exec {lock}>"$HALVORN_TESTBED.lock"
+    flock -s "$lock"
     # unshare ignores SIGINT and SIGTERM while it waits; killing it kills the
     # namespace's first process, and with it every process of the run.
     unshare --mount --propagation private --pid --fork --kill-child -- \
@@ -64,5 +74,6 @@ testbed_run() {
     local status=0
     wait "$run" || status=$?
     trap - INT TERM HUP
+    exec {lock}>&-
     return $status
 }
