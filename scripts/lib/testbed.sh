@@ -66,8 +66,10 @@ testbed_run() {
     exec {lock}>"$HALVORN_TESTBED.lock"
     flock -s "$lock"
     # unshare ignores SIGINT and SIGTERM while it waits; killing it kills the
-    # namespace's first process, and with it every process of the run.
-    unshare --mount --propagation private --pid --fork --kill-child -- \
+    # namespace's first process, and with it every process of the run. The
+    # network namespace of its own keeps the display's abstract socket, which
+    # X clients try first, out of reach of other runs' programs.
+    unshare --mount --propagation private --pid --fork --kill-child --net -- \
         bash "$HALVORN_ROOT/scripts/lib/testbed-session.sh" "$HALVORN_TESTBED" "${binds[*]}" "$@" &
     local run=$!
     trap "kill -KILL $run 2>/dev/null; exit 130" INT TERM HUP
