@@ -108,8 +108,9 @@ void TBrowseFolder::DialogInitialized(HWND dialog) {
 
 void TBrowseFolder::SelectInitialFolder(HWND dialog, const std::string& folder) {
     // The shell now and then misses the folder on its first try while the
-    // dialog opens (seen under Wine, about one opening in twelve); the same
-    // request a moment later finds it.
+    // dialog opens (seen under Wine: about one opening in twelve with Wine 8,
+    // one in forty-five with Wine 10); the same request a moment later finds
+    // it. Where the first try finds it, nothing is asked twice.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const unsigned changesBefore = selectionChanges_;
         SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));

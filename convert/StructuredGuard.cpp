@@ -1,5 +1,6 @@
 #include "convert/StructuredGuard.h"
 #include <cstdio>
+#include "convert/FaultAftermath.h"
 
 // g++ has no __try, so the guard installs a frame-based handler itself, the
 // kind __try/__except builds:
@@ -71,9 +72,13 @@ extern "C" EXCEPTION_DISPOSITION NTAPI HalvornGuardHandler(EXCEPTION_RECORD* rec
     return ExceptionContinueSearch;
 }
 
-bool RunGuarded(GuardedCall call, void* context, StructuredFault& fault) {
+namespace {
+
+bool CallGuarded(GuardedCall call, void* context, StructuredFault& fault) {
     return HalvornCallGuarded(call, context, &fault) == 0;
 }
+
+}  // namespace
 
 #elif defined(__i386__)
 
@@ -110,7 +115,9 @@ extern "C" EXCEPTION_DISPOSITION NTAPI HalvornGuardHandler(EXCEPTION_RECORD* rec
     __builtin_longjmp(registration->Resume, 1);
 }
 
-__attribute__((noinline)) bool RunGuarded(GuardedCall call, void* context, StructuredFault& fault) {
+namespace {
+
+__attribute__((noinline)) bool CallGuarded(GuardedCall call, void* context, StructuredFault& fault) {
     NT_TIB* const tib = ThreadInformationBlock();
     GuardRegistration registration{};
     registration.Fault = &fault;
@@ -126,9 +133,20 @@ __attribute__((noinline)) bool RunGuarded(GuardedCall call, void* context, Struc
     return true;
 }
 
+}  // namespace
+
 #else
 #error "The structured exception guard supports x86 and x64 only"
 #endif
+
+bool RunGuarded(GuardedCall call, void* context, StructuredFault& fault) {
+    const FloatingPointState ours = SaveFloatingPointState();
+    PrepareStackForOverflow();
+    if (CallGuarded(call, context, fault)) return true;
+    RestoreFloatingPointState(ours);
+    if (fault.Code == EXCEPTION_STACK_OVERFLOW) PrepareStackForOverflow();
+    return false;
+}
 
 std::string DescribeFault(const StructuredFault& fault) {
     const int width = static_cast<int>(sizeof(void*) * 2);

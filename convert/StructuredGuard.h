@@ -18,7 +18,9 @@ using GuardedCall = void (*)(void* context);
 // exception left it, which is then described in fault. Handlers inside the
 // call see every exception first, as they would without the guard; only one
 // they all pass on ends the call, and the frames in between are unwound the
-// way the system unwinds them for a handled exception.
+// way the system unwinds them for a handled exception. After such an end the
+// floating-point settings are ours again, and a stack that overflowed has a
+// guard page again, so the next overflow is caught too.
 //
 // call must be a plain function: nothing that needs destroying and no C++
 // exception may live in its frame, and nothing of ours may throw through the

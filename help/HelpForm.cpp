@@ -145,5 +145,4 @@ void THelpDisplayForm::FormCreate() {
     Plain(" option is unchecked again.  Use the ");
     Bold("Exit");
     Plain(" option in the menu to stop the program running.");
-    reHelpText.Relayout();
 }

@@ -36,8 +36,7 @@ TRichEditLibrary::TRichEditLibrary() : library_(LoadLibraryExA("riched20.dll", n
 }
 
 TRichEdit::TRichEdit(TForm& parent, const TBounds& bounds, const Options& options)
-    : TRichEditLibrary(), TControl(parent, RICHEDIT_CLASSA, "", RichEditStyle(options), bounds, WS_EX_CLIENTEDGE),
-      wordWrap_(options.WordWrap) {
+    : TRichEditLibrary(), TControl(parent, RICHEDIT_CLASSA, "", RichEditStyle(options), bounds, WS_EX_CLIENTEDGE) {
     // The form's font becomes the default character format.
     SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
     // A rich-text control limits its text to 32K characters unless told otherwise.
@@ -85,12 +84,6 @@ void TRichEdit::SetStartIndent(int points) {
     format.dwMask = PFM_STARTINDENT;
     format.dxStartIndent = points * kTwipsPerPoint;
     ApplyParagraph(Handle(), format);
-}
-
-void TRichEdit::Relayout() {
-    // Setting the line width (0: wrap at the window's edge, 1: never wrap)
-    // makes the control wrap every paragraph again.
-    SendMessageA(Handle(), EM_SETTARGETDEVICE, 0, wordWrap_ ? 0 : 1);
 }
 
 std::string TRichEdit::Text() const {

@@ -42,14 +42,6 @@ public:
     void SetNumbering(TNumberingStyle numbering);
     void SetStartIndent(int points);
 
-    // Lays the whole text out anew. Wine's control keeps a stale layout for a
-    // paragraph split off while paragraph formats were changing, so a
-    // document built piece by piece calls this once it is complete.
-    void Relayout();
-
     // The whole text, paragraphs ended by CR LF.
     std::string Text() const;
-
-private:
-    bool wordWrap_;
 };
