@@ -17,9 +17,9 @@ void TApplication::Initialize(HINSTANCE instance) {
     InitCommonControlsEx(&icc);
 }
 
-void TApplication::Adopt(std::unique_ptr<TForm> form, void** slot) {
+void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearSlot) {
     TForm* created = form.get();
-    forms_.push_back({std::move(form), slot});
+    forms_.push_back({std::move(form), std::move(clearSlot)});
     Guard([created] { created->DoCreate(); });
 }
 
@@ -32,7 +32,7 @@ void TApplication::DestroyForms() noexcept {
         Guard([&] { owned.form->DoDestroy(); });
         owned.form->DestroyHandle();
         owned.form.reset();
-        *owned.slot = nullptr;
+        owned.clearSlot();
     }
 }
 

@@ -34,7 +34,7 @@ public:
         auto form = std::make_unique<F>(std::forward<Args>(args)...);
         F& ref = *form;
         slot = &ref;
-        Adopt(std::move(form), reinterpret_cast<void**>(&slot));
+        Adopt(std::move(form), [&slot]() noexcept { slot = nullptr; });
         return ref;
     }
     TForm* MainForm() const noexcept;
@@ -71,11 +71,12 @@ public:
 
 private:
     bool ProcessMessage();
-    void Adopt(std::unique_ptr<TForm> form, void** slot);
+    void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearSlot);
 
     struct OwnedForm {
         std::unique_ptr<TForm> form;
-        void** slot;
+        // Points the form's slot away from it once the form is gone.
+        std::function<void()> clearSlot;
     };
     HINSTANCE instance_ = nullptr;
     std::vector<OwnedForm> forms_;
