@@ -7,7 +7,19 @@ TApplication& Application() {
     return application;
 }
 
-TApplication::TApplication() : instance_(GetModuleHandleA(nullptr)), modalHost_(std::make_unique<TSystemModalHost>()) {}
+namespace {
+
+// "MS Sans Serif" at 8 points.
+HFONT CreateProgramFont() {
+    return CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+}
+
+}  // namespace
+
+TApplication::TApplication()
+    : instance_(GetModuleHandleA(nullptr)), modalHost_(std::make_unique<TSystemModalHost>()),
+      font_(CreateProgramFont()) {}
 
 TApplication::~TApplication() { DestroyForms(); }
 

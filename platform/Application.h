@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "platform/Handles.h"
 #include "platform/ModalHost.h"
 
 class TForm;
@@ -65,6 +66,10 @@ public:
     // Replaces the modal host and hands back the one it replaces.
     std::unique_ptr<TModalHost> SetModalHost(std::unique_ptr<TModalHost> host);
 
+    // The font of every form, its controls and the folder browser's extra
+    // button: one object, made with the application and released with it.
+    HFONT Font() const noexcept { return static_cast<HFONT>(font_.get()); }
+
     TCursor ScreenCursor() const noexcept { return cursor_; }
     void SetScreenCursor(TCursor cursor) noexcept;
     HCURSOR CurrentCursorHandle() const noexcept;
@@ -83,6 +88,7 @@ private:
     bool terminated_ = false;
     int showingException_ = 0;
     std::unique_ptr<TModalHost> modalHost_;
+    UniqueGdiObject font_;
     TCursor cursor_ = TCursor::crDefault;
 };
 
