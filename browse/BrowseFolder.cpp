@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Form.h"
 #include "platform/Handles.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -65,13 +66,10 @@ bool TBrowseFolder::Execute() {
 
     // The extra button and the replaced window procedure go with the dialog,
     // also when an error passes.
-    struct DialogClosed {
-        TBrowseFolder& self;
-        ~DialogClosed() {
-            self.customButtonHandle_ = nullptr;
-            self.dialogProc_ = nullptr;
-        }
-    } closed{*this};
+    const ScopeExit dialogClosed([this]() noexcept {
+        customButtonHandle_ = nullptr;
+        dialogProc_ = nullptr;
+    });
     UniqueItemIdList chosen(Application().ModalHost().BrowseForFolder(info));
     if (!chosen) return false;
     PathOfItem(chosen.get(), Directory);
