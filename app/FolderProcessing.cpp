@@ -129,6 +129,12 @@ void TTrayForm::CollectSubFolders(const std::string& folder, std::vector<std::st
 }
 
 void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark) {
+    WatchPass pass;
+    ProcessFolder(std::move(folder), styleSheet, kappel, velmark, pass);
+}
+
+void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark,
+                              WatchPass& pass) {
     const bool reports = IsStyleSheetChosen(styleSheet);
     if (!kappel && !velmark && !reports) return;
     const BusyScope busy(Busy);
@@ -144,13 +150,9 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true);
 
     // A job file and its Velmark export lead to the same report: one report
-    // generator per report, not two processes writing one file. Within a pass
-    // the watch cycle's set spans all entries; called on its own, the call is
-    // a pass of its own.
-    std::unordered_set<std::string> ownLaunches;
-    std::unordered_set<std::string>& launched = passLaunches_ ? *passLaunches_ : ownLaunches;
+    // generator per report, not two processes writing one file.
     auto launchOnce = [&](const std::string& input, const std::string& styleSheetPath, const std::string& report) {
-        if (launched.insert(ReportKey(report)).second) LaunchReportGenerator(input, styleSheetPath, report);
+        if (pass.LaunchedReports.insert(ReportKey(report)).second) LaunchReportGenerator(input, styleSheetPath, report);
     };
 
     for (const ListedFolder& listed : folders) {
