@@ -5,6 +5,7 @@
 #include "convert/ConvertFile.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -106,18 +107,6 @@ std::string ReportKey(const std::string& path) {
     return key;
 }
 
-// Clears Busy however the processing of an entry ends.
-class BusyScope {
-public:
-    explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyScope() { busy_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& busy_;
-};
-
 }  // namespace
 
 void TTrayForm::CollectSubFolders(const std::string& folder, std::vector<std::string>& list) {
@@ -137,7 +126,9 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                               WatchPass& pass) {
     const bool reports = IsStyleSheetChosen(styleSheet);
     if (!kappel && !velmark && !reports) return;
-    const BusyScope busy(Busy);
+    Busy = true;
+    // Busy is cleared however the processing of the entry ends.
+    const ScopeExit idle([this]() noexcept { Busy = false; });
     folder = IncludeTrailingPathDelimiter(folder);
 
     // Every folder is searched once, its files listed before any of its job
