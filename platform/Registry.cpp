@@ -69,13 +69,23 @@ bool TRegistry::DeleteKey(const std::string& name) {
 
 namespace {
 
+enum class NameKind { SubKeys, Values };
+
 // Names of the key's sub-keys or values, in the order the registry lists them.
-template <typename Enumerate>
-void EnumerateNames(HKEY key, DWORD longest, Enumerate enumerate, std::vector<std::string>& names) {
-    std::string buffer(longest + 1, '\0');
+void EnumerateNames(HKEY key, NameKind kind, std::vector<std::string>& names) {
+    names.clear();
+    DWORD longestSubKey = 0, longestValue = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &longestSubKey, nullptr, nullptr, &longestValue,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    auto enumerate = [key, kind](DWORD i, char* name, DWORD* length) {
+        return kind == NameKind::SubKeys ? RegEnumKeyExA(key, i, name, length, nullptr, nullptr, nullptr, nullptr)
+                                         : RegEnumValueA(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+    };
+    std::string buffer((kind == NameKind::SubKeys ? longestSubKey : longestValue) + 1, '\0');
     for (DWORD i = 0;;) {
         DWORD length = static_cast<DWORD>(buffer.size());
-        LONG rc = enumerate(key, i, buffer.data(), &length);
+        LONG rc = enumerate(i, buffer.data(), &length);
         if (rc == ERROR_MORE_DATA) {
             buffer.resize(buffer.size() * 2 + 256);
             continue;
@@ -89,29 +99,11 @@ void EnumerateNames(HKEY key, DWORD longest, Enumerate enumerate, std::vector<st
 }  // namespace
 
 void TRegistry::GetKeyNames(std::vector<std::string>& names) const {
-    names.clear();
-    DWORD longest = 0;
-    if (RegQueryInfoKeyA(Current(), nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        return;
-    EnumerateNames(Current(), longest,
-                   [](HKEY key, DWORD i, char* name, DWORD* length) {
-                       return RegEnumKeyExA(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
-                   },
-                   names);
+    EnumerateNames(Current(), NameKind::SubKeys, names);
 }
 
 void TRegistry::GetValueNames(std::vector<std::string>& names) const {
-    names.clear();
-    DWORD longest = 0;
-    if (RegQueryInfoKeyA(Current(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        return;
-    EnumerateNames(Current(), longest,
-                   [](HKEY key, DWORD i, char* name, DWORD* length) {
-                       return RegEnumValueA(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
-                   },
-                   names);
+    EnumerateNames(Current(), NameKind::Values, names);
 }
 
 bool TRegistry::ValueExists(const std::string& name) const {
