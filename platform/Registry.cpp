@@ -11,6 +11,12 @@ ERegistryException WrongType(const std::string& name) {
     return ERegistryException("The registry value \"" + name + "\" has the wrong data type");
 }
 
+// Any other failure (no right to read, a key deleted while open) says why.
+ERegistryException Unreadable(const std::string& name, LONG code) {
+    return ERegistryException("The registry value \"" + name + "\" cannot be read. " +
+                              SystemErrorMessage(static_cast<unsigned long>(code)));
+}
+
 }  // namespace
 
 HKEY TRegistry::BaseKey(const std::string& path, std::string& subPath) const {
@@ -114,7 +120,9 @@ int TRegistry::ReadInteger(const std::string& name) const {
     DWORD type = 0, value = 0, size = sizeof(value);
     LONG rc = RegQueryValueExA(Current(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     if (rc == ERROR_FILE_NOT_FOUND) throw MissingValue(name);
-    if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) throw WrongType(name);
+    // Data that does not fit a whole number is of another type.
+    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) throw Unreadable(name, rc);
+    if (rc == ERROR_MORE_DATA || type != REG_DWORD || size != sizeof(value)) throw WrongType(name);
     return static_cast<int>(value);
 }
 
@@ -124,10 +132,11 @@ std::string TRegistry::ReadString(const std::string& name) const {
     DWORD type = 0, size = 0;
     LONG rc = RegQueryValueExA(Current(), name.c_str(), nullptr, &type, nullptr, &size);
     if (rc == ERROR_FILE_NOT_FOUND) return {};
-    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) throw WrongType(name);
+    if (rc != ERROR_SUCCESS) throw Unreadable(name, rc);
+    if (type != REG_SZ && type != REG_EXPAND_SZ) throw WrongType(name);
     std::string data(size, '\0');
     rc = RegQueryValueExA(Current(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
-    if (rc != ERROR_SUCCESS) throw WrongType(name);
+    if (rc != ERROR_SUCCESS) throw Unreadable(name, rc);
     data.resize(size);
     // The stored data may or may not carry its terminating zero.
     auto end = data.find('\0');
