@@ -37,6 +37,7 @@ public:
     void CheckTimerTimer();
     void GetFoldersList(std::vector<std::string>& list);
     static void FolderData(std::string entry, std::string& path, std::string& styleSheet, bool& kappel, bool& velmark);
+    // The work of one folder entry, as a pass of its own.
     void ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark);
     void CollectSubFolders(const std::string& folder, std::vector<std::string>& list);
 
@@ -64,12 +65,18 @@ protected:
     bool FormMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    // What one pass keeps across its folder entries: the reports it launched,
+    // so that no report is launched twice in one pass, not even by two entries
+    // naming one folder.
+    struct WatchPass {
+        std::unordered_set<std::string> LaunchedReports;
+    };
+    // The work of one folder entry within the given pass.
+    void ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark,
+                       WatchPass& pass);
     void AddIcon();
     void RemoveIcon();
     UINT taskbarCreated_ = 0;
-    // Report paths launched in the pass that is running, so that no report is
-    // launched twice in one pass, not even by two entries naming one folder.
-    std::unordered_set<std::string>* passLaunches_ = nullptr;
 };
 
 extern TTrayForm* TrayForm;

@@ -5,6 +5,7 @@
 #include "convert/ConvertFile.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -106,18 +107,6 @@ std::string ReportKey(const std::string& path) {
     return key;
 }
 
-// Clears Busy however the processing of an entry ends.
-class BusyScope {
-public:
-    explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
-    ~BusyScope() { busy_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& busy_;
-};
-
 }  // namespace
 
 void TTrayForm::CollectSubFolders(const std::string& folder, std::vector<std::string>& list) {
@@ -129,9 +118,17 @@ void TTrayForm::CollectSubFolders(const std::string& folder, std::vector<std::st
 }
 
 void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark) {
+    WatchPass pass;
+    ProcessFolder(std::move(folder), styleSheet, kappel, velmark, pass);
+}
+
+void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark,
+                              WatchPass& pass) {
     const bool reports = IsStyleSheetChosen(styleSheet);
     if (!kappel && !velmark && !reports) return;
-    const BusyScope busy(Busy);
+    Busy = true;
+    // Busy is cleared however the processing of the entry ends.
+    const ScopeExit idle([this]() noexcept { Busy = false; });
     folder = IncludeTrailingPathDelimiter(folder);
 
     // Every folder is searched once, its files listed before any of its job
@@ -144,13 +141,9 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true);
 
     // A job file and its Velmark export lead to the same report: one report
-    // generator per report, not two processes writing one file. Within a pass
-    // the watch cycle's set spans all entries; called on its own, the call is
-    // a pass of its own.
-    std::unordered_set<std::string> ownLaunches;
-    std::unordered_set<std::string>& launched = passLaunches_ ? *passLaunches_ : ownLaunches;
+    // generator per report, not two processes writing one file.
     auto launchOnce = [&](const std::string& input, const std::string& styleSheetPath, const std::string& report) {
-        if (launched.insert(ReportKey(report)).second) LaunchReportGenerator(input, styleSheetPath, report);
+        if (pass.LaunchedReports.insert(ReportKey(report)).second) LaunchReportGenerator(input, styleSheetPath, report);
     };
 
     for (const ListedFolder& listed : folders) {

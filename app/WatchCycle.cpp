@@ -15,20 +15,14 @@ void TTrayForm::CheckTimerTimer() {
     // the box is closed.
     if (Application().ShowingException()) return;
 
-    std::unordered_set<std::string> launches;
-    passLaunches_ = &launches;
-    struct PassEnd {
-        std::unordered_set<std::string>*& current;
-        ~PassEnd() { current = nullptr; }
-    } passEnd{passLaunches_};
-
     std::vector<std::string> entries;
     GetFoldersList(entries);
+    WatchPass pass;
     for (const auto& entry : entries) {
         std::string path, styleSheet;
         bool kappel = false, velmark = false;
         FolderData(entry, path, styleSheet, kappel, velmark);
-        ProcessFolder(path, styleSheet, kappel, velmark);
+        ProcessFolder(path, styleSheet, kappel, velmark, pass);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Form.h"
+#include "platform/Handles.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -64,13 +66,10 @@ bool TBrowseFolder::Execute() {
 
     // The extra button and the replaced window procedure go with the dialog,
     // also when an error passes.
-    struct DialogClosed {
-        TBrowseFolder& self;
-        ~DialogClosed() {
-            self.customButtonHandle_ = nullptr;
-            self.dialogProc_ = nullptr;
-        }
-    } closed{*this};
+    const ScopeExit dialogClosed([this]() noexcept {
+        customButtonHandle_ = nullptr;
+        dialogProc_ = nullptr;
+    });
     UniqueItemIdList chosen(Application().ModalHost().BrowseForFolder(info));
     if (!chosen) return false;
     PathOfItem(chosen.get(), Directory);
@@ -151,11 +150,7 @@ void TBrowseFolder::CreateCustomButton(HWND dialog) {
                                   dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCustomButtonId)),
                                   Application().Instance(), nullptr);
     if (!button) return;
-    if (!buttonFont_)
-        buttonFont_.reset(CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                      "MS Sans Serif"));
-    PostMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_.get()), 1);
+    PostMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(Application().Font()), 1);
     EnableWindow(button, customButtonEnabled_);
     // The dialog's own procedure is kept and handed every message the extra
     // button does not need, so whatever the shell does in it still happens.

@@ -10,7 +10,6 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
-#include "platform/Handles.h"
 
 class TForm;
 
@@ -160,6 +159,4 @@ private:
     int customButtonWidth_ = kDefaultCustomButtonWidth;
     // The dialog's own window procedure, which the replacement hands on to.
     WNDPROC dialogProc_ = nullptr;
-    // The extra button's font, which must outlive the button.
-    UniqueGdiObject buttonFont_;
 };

@@ -31,10 +31,6 @@ constexpr TBounds kHelpBounds{417, 347, 75, 25};
 constexpr int kGroupLeft = 384;
 constexpr int kGroupTop = 250;
 
-
-constexpr char kYes[] = "Yes";
-constexpr char kNo[] = "No";
-
 TGridLayout FolderTableLayout() {
     TGridLayout layout;
     layout.RowCount = kTableRows;

@@ -20,6 +20,9 @@
 inline constexpr int kTableRows = 11;
 inline constexpr int kTableColumns = 6;
 enum TableColumn { colNumber = 0, colFolder = 1, colLocate = 2, colKappel = 3, colVelmark = 4, colStyleSheet = 5 };
+// What the Kappel and Velmark cells hold.
+inline constexpr char kYes[] = "Yes";
+inline constexpr char kNo[] = "No";
 
 class TDefineFoldersForm : public TForm {
 public:

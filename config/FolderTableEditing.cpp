@@ -4,8 +4,6 @@
 #include "config/DefineFolders.h"
 
 namespace {
-constexpr char kYes[] = "Yes";
-constexpr char kNo[] = "No";
 constexpr int kYesItem = 0;
 constexpr int kNoItem = 1;
 // The closed drop-down list leaves room for its list below.

@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -27,22 +28,6 @@ void CallTranslate(void* context) {
     call->Result = call->Function(call->LanguageFile, call->JobPath, call->Source, call->OutputPath, call->Destination,
                                   NeverStopConversion, ReportConversionError, IgnoreConversionProgress, 0);
 }
-
-// Once the library has been called: the cursor goes back and the library's
-// ".kpq" side file goes, however the call ended.
-class AfterConverterCall {
-public:
-    explicit AfterConverterCall(std::string sideFile) : sideFile_(std::move(sideFile)) {}
-    AfterConverterCall(const AfterConverterCall&) = delete;
-    AfterConverterCall& operator=(const AfterConverterCall&) = delete;
-    ~AfterConverterCall() {
-        Application().SetScreenCursor(TCursor::crDefault);
-        if (FileExists(sideFile_)) DeleteFileA(sideFile_.c_str());
-    }
-
-private:
-    std::string sideFile_;
-};
 
 void ShowConversionFault(const std::string& description) {
     Application().BringToFront();
@@ -97,7 +82,13 @@ bool ConvertJobFile(const std::string& jobPath, int target) {
     destination.Word6 = kDestinationWord;
 
     {
-        AfterConverterCall after(ChangeFileExt(jobPath, ".kpq"));
+        // Once the library has been called: the cursor goes back and the
+        // library's ".kpq" side file goes, however the call ended.
+        const std::string sideFile = ChangeFileExt(jobPath, ".kpq");
+        const ScopeExit afterCall([&sideFile] {
+            Application().SetScreenCursor(TCursor::crDefault);
+            if (FileExists(sideFile)) DeleteFileA(sideFile.c_str());
+        });
         Application().SetScreenCursor(TCursor::crHourGlass);
         TranslateCall call{translate,          languageFile.c_str(), jobPath.c_str(), &source,
                            outputPath.c_str(), &destination,         0};

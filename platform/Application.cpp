@@ -7,7 +7,19 @@ TApplication& Application() {
     return application;
 }
 
-TApplication::TApplication() : instance_(GetModuleHandleA(nullptr)), modalHost_(std::make_unique<TSystemModalHost>()) {}
+namespace {
+
+// "MS Sans Serif" at 8 points.
+HFONT CreateProgramFont() {
+    return CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+}
+
+}  // namespace
+
+TApplication::TApplication()
+    : instance_(GetModuleHandleA(nullptr)), modalHost_(std::make_unique<TSystemModalHost>()),
+      font_(CreateProgramFont()) {}
 
 TApplication::~TApplication() { DestroyForms(); }
 
@@ -17,9 +29,9 @@ void TApplication::Initialize(HINSTANCE instance) {
     InitCommonControlsEx(&icc);
 }
 
-void TApplication::Adopt(std::unique_ptr<TForm> form, void** slot) {
+void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearSlot) {
     TForm* created = form.get();
-    forms_.push_back({std::move(form), slot});
+    forms_.push_back({std::move(form), std::move(clearSlot)});
     Guard([created] { created->DoCreate(); });
 }
 
@@ -32,7 +44,7 @@ void TApplication::DestroyForms() noexcept {
         Guard([&] { owned.form->DoDestroy(); });
         owned.form->DestroyHandle();
         owned.form.reset();
-        *owned.slot = nullptr;
+        owned.clearSlot();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "platform/Handles.h"
 #include "platform/ModalHost.h"
 
 class TForm;
@@ -34,7 +35,7 @@ public:
         auto form = std::make_unique<F>(std::forward<Args>(args)...);
         F& ref = *form;
         slot = &ref;
-        Adopt(std::move(form), reinterpret_cast<void**>(&slot));
+        Adopt(std::move(form), [&slot]() noexcept { slot = nullptr; });
         return ref;
     }
     TForm* MainForm() const noexcept;
@@ -65,23 +66,29 @@ public:
     // Replaces the modal host and hands back the one it replaces.
     std::unique_ptr<TModalHost> SetModalHost(std::unique_ptr<TModalHost> host);
 
+    // The font of every form, its controls and the folder browser's extra
+    // button: one object, made with the application and released with it.
+    HFONT Font() const noexcept { return static_cast<HFONT>(font_.get()); }
+
     TCursor ScreenCursor() const noexcept { return cursor_; }
     void SetScreenCursor(TCursor cursor) noexcept;
     HCURSOR CurrentCursorHandle() const noexcept;
 
 private:
     bool ProcessMessage();
-    void Adopt(std::unique_ptr<TForm> form, void** slot);
+    void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearSlot);
 
     struct OwnedForm {
         std::unique_ptr<TForm> form;
-        void** slot;
+        // Points the form's slot away from it once the form is gone.
+        std::function<void()> clearSlot;
     };
     HINSTANCE instance_ = nullptr;
     std::vector<OwnedForm> forms_;
     bool terminated_ = false;
     int showingException_ = 0;
     std::unique_ptr<TModalHost> modalHost_;
+    UniqueGdiObject font_;
     TCursor cursor_ = TCursor::crDefault;
 };
 

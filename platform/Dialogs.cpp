@@ -1,21 +1,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Application.h"
 
-int TSystemModalHost::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
-    return ::MessageBoxA(owner, text.c_str(), caption.c_str(), type);
-}
-
-PIDLIST_ABSOLUTE TModalHost::BrowseForFolder(BROWSEINFOA&) { return nullptr; }
-
-PIDLIST_ABSOLUTE TSystemModalHost::BrowseForFolder(BROWSEINFOA& info) {
-    // The shell's dialog needs COM on the calling thread. The initialisation
-    // is balanced here, so a thread that had COM before keeps it.
-    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
-    if (SUCCEEDED(com)) CoUninitialize();
-    return chosen;
-}
-
 namespace {
 
 UINT IconFor(TMsgDlgType type) {

@@ -9,8 +9,8 @@ public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
 
-// Registry access failed: a value missing or of the wrong type, a key or value
-// that could not be written.
+// Registry access failed: a value missing, of the wrong type or unreadable, a
+// key or value that could not be written.
 class ERegistryException : public Exception {
 public:
     using Exception::Exception;

@@ -32,9 +32,6 @@ TForm::TForm(const TFormParams& params) {
         x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
         y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     }
-    // "MS Sans Serif" at 8 points, the font of every form and its controls.
-    font_.reset(CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif"));
     HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, params.Caption.c_str(), params.Style, x, y, width,
                                   height, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     // WM_NCCREATE has already handed the window to window_.
@@ -42,6 +39,8 @@ TForm::TForm(const TFormParams& params) {
 }
 
 TForm::~TForm() { DestroyHandle(); }
+
+HFONT TForm::Font() const noexcept { return Application().Font(); }
 
 void TForm::DestroyHandle() noexcept {
     if (!window_) return;

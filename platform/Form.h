@@ -28,7 +28,8 @@ public:
     TForm& operator=(const TForm&) = delete;
 
     HWND Handle() const noexcept { return window_.get(); }
-    HFONT Font() const noexcept { return static_cast<HFONT>(font_.get()); }
+    // The program's one font, which the form's controls take.
+    HFONT Font() const noexcept;
 
     // Makes the form visible and brings it to the front; the show handler runs
     // only on the change from hidden to visible.
@@ -75,5 +76,4 @@ private:
     static ATOM RegisterFormClass();
 
     UniqueWindow window_;
-    UniqueGdiObject font_;
 };

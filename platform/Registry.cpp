@@ -11,6 +11,12 @@ ERegistryException WrongType(const std::string& name) {
     return ERegistryException("The registry value \"" + name + "\" has the wrong data type");
 }
 
+// Any other failure (no right to read, a key deleted while open) says why.
+ERegistryException Unreadable(const std::string& name, LONG code) {
+    return ERegistryException("The registry value \"" + name + "\" cannot be read. " +
+                              SystemErrorMessage(static_cast<unsigned long>(code)));
+}
+
 }  // namespace
 
 HKEY TRegistry::BaseKey(const std::string& path, std::string& subPath) const {
@@ -69,13 +75,23 @@ bool TRegistry::DeleteKey(const std::string& name) {
 
 namespace {
 
+enum class NameKind { SubKeys, Values };
+
 // Names of the key's sub-keys or values, in the order the registry lists them.
-template <typename Enumerate>
-void EnumerateNames(HKEY key, DWORD longest, Enumerate enumerate, std::vector<std::string>& names) {
-    std::string buffer(longest + 1, '\0');
+void EnumerateNames(HKEY key, NameKind kind, std::vector<std::string>& names) {
+    names.clear();
+    DWORD longestSubKey = 0, longestValue = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, &longestSubKey, nullptr, nullptr, &longestValue,
+                         nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        return;
+    auto enumerate = [key, kind](DWORD i, char* name, DWORD* length) {
+        return kind == NameKind::SubKeys ? RegEnumKeyExA(key, i, name, length, nullptr, nullptr, nullptr, nullptr)
+                                         : RegEnumValueA(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+    };
+    std::string buffer((kind == NameKind::SubKeys ? longestSubKey : longestValue) + 1, '\0');
     for (DWORD i = 0;;) {
         DWORD length = static_cast<DWORD>(buffer.size());
-        LONG rc = enumerate(key, i, buffer.data(), &length);
+        LONG rc = enumerate(i, buffer.data(), &length);
         if (rc == ERROR_MORE_DATA) {
             buffer.resize(buffer.size() * 2 + 256);
             continue;
@@ -89,29 +105,11 @@ void EnumerateNames(HKEY key, DWORD longest, Enumerate enumerate, std::vector<st
 }  // namespace
 
 void TRegistry::GetKeyNames(std::vector<std::string>& names) const {
-    names.clear();
-    DWORD longest = 0;
-    if (RegQueryInfoKeyA(Current(), nullptr, nullptr, nullptr, nullptr, &longest, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        return;
-    EnumerateNames(Current(), longest,
-                   [](HKEY key, DWORD i, char* name, DWORD* length) {
-                       return RegEnumKeyExA(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
-                   },
-                   names);
+    EnumerateNames(Current(), NameKind::SubKeys, names);
 }
 
 void TRegistry::GetValueNames(std::vector<std::string>& names) const {
-    names.clear();
-    DWORD longest = 0;
-    if (RegQueryInfoKeyA(Current(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        return;
-    EnumerateNames(Current(), longest,
-                   [](HKEY key, DWORD i, char* name, DWORD* length) {
-                       return RegEnumValueA(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
-                   },
-                   names);
+    EnumerateNames(Current(), NameKind::Values, names);
 }
 
 bool TRegistry::ValueExists(const std::string& name) const {
@@ -122,7 +120,9 @@ int TRegistry::ReadInteger(const std::string& name) const {
     DWORD type = 0, value = 0, size = sizeof(value);
     LONG rc = RegQueryValueExA(Current(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     if (rc == ERROR_FILE_NOT_FOUND) throw MissingValue(name);
-    if (rc != ERROR_SUCCESS || type != REG_DWORD || size != sizeof(value)) throw WrongType(name);
+    // Data that does not fit a whole number is of another type.
+    if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) throw Unreadable(name, rc);
+    if (rc == ERROR_MORE_DATA || type != REG_DWORD || size != sizeof(value)) throw WrongType(name);
     return static_cast<int>(value);
 }
 
@@ -132,10 +132,11 @@ std::string TRegistry::ReadString(const std::string& name) const {
     DWORD type = 0, size = 0;
     LONG rc = RegQueryValueExA(Current(), name.c_str(), nullptr, &type, nullptr, &size);
     if (rc == ERROR_FILE_NOT_FOUND) return {};
-    if (rc != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) throw WrongType(name);
+    if (rc != ERROR_SUCCESS) throw Unreadable(name, rc);
+    if (type != REG_SZ && type != REG_EXPAND_SZ) throw WrongType(name);
     std::string data(size, '\0');
     rc = RegQueryValueExA(Current(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
-    if (rc != ERROR_SUCCESS) throw WrongType(name);
+    if (rc != ERROR_SUCCESS) throw Unreadable(name, rc);
     data.resize(size);
     // The stored data may or may not carry its terminating zero.
     auto end = data.find('\0');

@@ -30,11 +30,12 @@ public:
 
     bool ValueExists(const std::string& name) const;
     // Integers and Booleans must be present and REG_DWORD; anything else throws
-    // an ERegistryException that names the value.
+    // an ERegistryException that names the value and says whether it is
+    // missing, of the wrong type, or could not be read and why.
     int ReadInteger(const std::string& name) const;
     bool ReadBool(const std::string& name) const;
     // Absent reads empty; REG_SZ and REG_EXPAND_SZ (unexpanded) are accepted;
-    // any other type throws.
+    // any other type throws, as does a read that fails.
     std::string ReadString(const std::string& name) const;
 
     void WriteInteger(const std::string& name, int value);

@@ -1,10 +1,10 @@
 #include <climits>
-#include <thread>
 #include "app/ConvertControl.h"
 #include "config/DefineFolders.h"
 #include "config/Settings.h"
 #include "platform/Application.h"
 #include "RunningProgram.h"
+#include "support/ModalWindowUser.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -111,27 +111,24 @@ TEST_F(TrayFormTest, ARightButtonPressPopsUpTheMenuAtTheCursor) {
     RECT shownAt{};
     bool found = false;
     // The menu runs its own modal loop: a second thread plays the user.
-    std::thread user([&] {
-        const ULONGLONG deadline = GetTickCount64() + 20000;
-        while (GetTickCount64() < deadline) {
+    ModalWindowUser user(
+        [] {
             HWND menuWindow = FindWindowA("#32768", nullptr);
-            if (menuWindow && IsWindowVisible(menuWindow)) {
-                auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
-                for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-                    char text[64] = {};
-                    GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
-                    captions.push_back(text);
-                }
-                GetWindowRect(menuWindow, &shownAt);
-                found = true;
-                PostMessageA(tray, WM_CANCELMODE, 0, 0);
-                return;
+            return menuWindow && IsWindowVisible(menuWindow) ? menuWindow : nullptr;
+        },
+        [&](HWND menuWindow) {
+            auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                char text[64] = {};
+                GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
+                captions.push_back(text);
             }
-            Sleep(10);
-        }
-    });
+            GetWindowRect(menuWindow, &shownAt);
+            found = true;
+            PostMessageA(tray, WM_CANCELMODE, 0, 0);
+        });
     SendMessageA(tray, WM_TRAYICON, 0, WM_RBUTTONDOWN);
-    user.join();
+    user.Join();
     ASSERT_TRUE(found);
     EXPECT_EQ(captions, (std::vector<std::string>{"Halvorn Configuration", "Pause", "Exit"}));
     EXPECT_EQ(shownAt.left, 300);

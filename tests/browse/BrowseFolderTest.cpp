@@ -6,12 +6,12 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 #include "browse/BrowseFolder.h"
 #include "browse/PathShortening.h"
 #include "platform/Application.h"
 #include "platform/Form.h"
+#include "support/ModalWindowUser.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -146,16 +146,6 @@ BOOL CALLBACK FindDialogProc(HWND window, LPARAM data) {
     return TRUE;
 }
 
-// A bounded poll for the helper thread, which has no messages to pump.
-bool PollUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (!condition()) {
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(10);
-    }
-    return true;
-}
-
 std::string TextOf(HWND window) {
     char text[512] = {};
     GetWindowTextA(window, text, sizeof(text));
@@ -179,32 +169,17 @@ HTREEITEM FindChildItem(HWND tree, HTREEITEM parent, const std::string& caption)
     return nullptr;
 }
 
-// Plays the user of the dialog that Execute opens on this thread: finds it
-// from a second thread, runs the script on it and makes sure it closes.
-class DialogUser {
+// Plays the user of the dialog that Execute opens on this thread.
+class DialogUser : public ModalWindowUser {
 public:
     explicit DialogUser(std::function<void(HWND)> script)
-        : thread_([this, script = std::move(script), owner = GetCurrentThreadId()] {
-              HWND dialog = nullptr;
-              PollUntil([&] {
+        : ModalWindowUser(
+              [owner = GetCurrentThreadId()] {
+                  HWND dialog = nullptr;
                   EnumThreadWindows(owner, FindDialogProc, reinterpret_cast<LPARAM>(&dialog));
-                  return dialog != nullptr;
-              }, 20000);
-              if (!dialog) return;
-              found_ = true;
-              script(dialog);
-              if (!PollUntil([&] { return !IsWindow(dialog); }, 5000))
-                  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-          }) {}
-    ~DialogUser() { Join(); }
-    void Join() {
-        if (thread_.joinable()) thread_.join();
-    }
-    bool FoundDialog() const { return found_; }
-
-private:
-    std::atomic<bool> found_{false};
-    std::thread thread_;
+                  return dialog;
+              },
+              std::move(script)) {}
 };
 
 void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -283,7 +258,7 @@ TEST_F(RealBrowseDialogTest, AnExistingDirectoryIsPreselectedAndOkReturnsIt) {
     });
     const bool chosen = browse.Execute();
     user.Join();
-    ASSERT_TRUE(user.FoundDialog());
+    ASSERT_TRUE(user.FoundWindow());
     EXPECT_TRUE(chosen);
     EXPECT_TRUE(SamePath(browse.Directory, jobs_)) << browse.Directory;
     EXPECT_EQ(browse.SelectedPath(), browse.Directory);
@@ -334,7 +309,7 @@ TEST_F(RealBrowseDialogTest, TheFolderChosenOnceIsPreselectedNextTimeWhileItExis
     DialogUser again([&](HWND dialog) { Press(dialog, IDCANCEL); });
     EXPECT_FALSE(browse.Execute());
     again.Join();
-    ASSERT_TRUE(again.FoundDialog());
+    ASSERT_TRUE(again.FoundWindow());
     for (const std::string& path : opening_.Selections) EXPECT_FALSE(SamePath(path, jobs_));
     EXPECT_EQ(browse.Directory, chosen);
 }
@@ -381,7 +356,7 @@ TEST_F(RealBrowseDialogTest, TheExtraButtonReportsClicksAndFollowsOkForItemsWith
     });
     EXPECT_FALSE(browse.Execute());
     user.Join();
-    ASSERT_TRUE(user.FoundDialog());
+    ASSERT_TRUE(user.FoundWindow());
 
     EXPECT_EQ(seen.Caption, "Extra");
     EXPECT_EQ(seen.Bounds.left, 12);

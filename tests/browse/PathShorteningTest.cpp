@@ -10,9 +10,20 @@ struct ShortenCase {
 
 class ShortenPathTest : public ::testing::TestWithParam<ShortenCase> {};
 
+constexpr std::size_t kStatusLimit = 35;
+
 TEST_P(ShortenPathTest, ShortensToTheStatusLine) {
     const ShortenCase& c = GetParam();
-    EXPECT_EQ(ShortenPath(c.Path, "\\", "...", 35), c.Shown);
+    const std::string shown = ShortenPath(c.Path, "\\", "...", kStatusLimit);
+    EXPECT_EQ(shown, c.Shown);
+    // What every example stands for: a path that fits is shown whole; a
+    // longer one is cut until it fits or only three parts remain.
+    const std::string path = c.Path;
+    std::vector<std::string> parts;
+    if (path.size() <= kStatusLimit)
+        EXPECT_EQ(shown, path);
+    else
+        EXPECT_TRUE(shown.size() <= kStatusLimit || SplitPath(shown, "\\", parts) <= 3) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -34,13 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         ShortenCase{"C:\\A folder name of forty characters, too\\Another folder name that is long",
                     "C:\\...\\Another folder name that is long"}));
 
-TEST(ShortenPathLengths, TheTableExamplesHaveTheirStatedLengths) {
-    EXPECT_EQ(std::string("C:\\Survey\\Projects\\2024\\Site A\\Jobs\\Week 12").size(), 43u);
-    EXPECT_EQ(std::string("C:\\...\\2024\\Site A\\Jobs\\Week 12").size(), 31u);
-    EXPECT_EQ(std::string("C:\\Data\\Jobs\\Reports\\Daily\\Site 0001").size(), 36u);
-    EXPECT_EQ(std::string("C:\\...\\Jobs\\Reports\\Daily\\Site 0001").size(), 35u);
-    EXPECT_EQ(std::string("\\\\server\\share\\Survey data\\Projects\\2024\\Jobs").size(), 45u);
-    EXPECT_EQ(std::string("\\...\\Survey data\\Projects\\2024\\Jobs").size(), 35u);
+// The limit itself: a path one character over it is shortened to fit it
+// exactly, and what fits it exactly is left whole.
+TEST(ShortenPathLimitTest, OneCharacterOverTheLimitIsShortenedAndExactlyTheLimitIsNot) {
+    const std::string over = "C:\\Data\\Jobs\\Reports\\Daily\\Site 0001";
+    ASSERT_EQ(over.size(), kStatusLimit + 1);
+    const std::string shown = ShortenPath(over, "\\", "...", kStatusLimit);
+    EXPECT_EQ(shown.size(), kStatusLimit);
+    EXPECT_EQ(ShortenPath(shown, "\\", "...", kStatusLimit), shown);
+    EXPECT_EQ(ShortenPath(over, "\\", "...", kStatusLimit + 1), over);
 }
 
 TEST(SplitPathTest, EmptyPartsAtTheEdgesAndBetweenSeparatorsCount) {

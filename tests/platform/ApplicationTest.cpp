@@ -1,10 +1,10 @@
 #include <atomic>
-#include <thread>
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/PopupMenu.h"
 #include "platform/Timer.h"
+#include "support/ModalWindowUser.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -57,23 +57,16 @@ TEST(RealMessageBoxTest, TheSystemHostShowsARealBoxThatIsReadAndClosedWithOk) {
     auto previous = Application().SetModalHost(std::make_unique<TSystemModalHost>());
     std::atomic<bool> pressed{false};
     std::string seen;
-    std::thread user([&] {
-        const ULONGLONG deadline = GetTickCount64() + 20000;
-        while (GetTickCount64() < deadline) {
-            HWND box = FindWindowA("#32770", "Error");
-            if (box) {
-                char text[256] = {};
-                GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
-                seen = text;
-                PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                pressed = true;
-                return;
-            }
-            Sleep(20);
-        }
-    });
+    ModalWindowUser user([] { return FindWindowA("#32770", "Error"); },
+                         [&](HWND box) {
+                             char text[256] = {};
+                             GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
+                             seen = text;
+                             PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                             pressed = true;
+                         });
     MessageDlgOk("Minimum time interval allowed is 10 seconds", TMsgDlgType::mtError);
-    user.join();
+    user.Join();
     Application().SetModalHost(std::move(previous));
     EXPECT_TRUE(pressed);
     EXPECT_EQ(seen, "Minimum time interval allowed is 10 seconds");

@@ -34,6 +34,29 @@ TEST_F(RegistryTest, IntegersAndBooleansMustBePresentAndOfIntegerType) {
     }
 }
 
+// Missing, of the wrong type, and failing for another reason are three texts.
+TEST_F(RegistryTest, AFailedReadSaysWhetherTheValueIsMissingOfTheWrongTypeOrUnreadable) {
+    SetRegDword(HKEY_CURRENT_USER, kKey, "Seven", 7);
+    SetRegString(HKEY_CURRENT_USER, kKey, "Text", "12");
+    SetRegString(HKEY_CURRENT_USER, kKey, "Long text", "longer than a whole number");
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKeyReadOnly(std::string("\\") + kKey));
+    EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("Absent"); }), "The registry value \"Absent\" is missing");
+    EXPECT_EQ(ErrorOf([&] { registry.ReadBool("Absent"); }), "The registry value \"Absent\" is missing");
+    for (const char* name : {"Text", "Long text"})
+        EXPECT_EQ(ErrorOf([&] { registry.ReadInteger(name); }),
+                  std::string("The registry value \"") + name + "\" has the wrong data type");
+    EXPECT_EQ(ErrorOf([&] { registry.ReadString("Seven"); }), "The registry value \"Seven\" has the wrong data type");
+
+    // The key goes while it is open: the values are neither missing nor of
+    // the wrong type, and the system's reason is given.
+    ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, kKey), ERROR_SUCCESS);
+    const std::string reason = SystemErrorMessage(ERROR_KEY_DELETED);
+    EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("Seven"); }),
+              "The registry value \"Seven\" cannot be read. " + reason);
+    EXPECT_EQ(ErrorOf([&] { registry.ReadString("Text"); }), "The registry value \"Text\" cannot be read. " + reason);
+}
+
 TEST_F(RegistryTest, StringsReadAbsentAsEmptyAndExpandableUnexpanded) {
     SetRegString(HKEY_CURRENT_USER, kKey, "Plain", "C:\\Jobs");
     SetRegString(HKEY_CURRENT_USER, kKey, "Expand", "%TEMP%\\Jobs", REG_EXPAND_SZ);

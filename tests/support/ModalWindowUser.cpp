@@ -1,0 +1,35 @@
+#include "support/ModalWindowUser.h"
+
+namespace {
+constexpr DWORD kFindTimeoutMs = 20000;
+constexpr DWORD kCloseTimeoutMs = 5000;
+}  // namespace
+
+bool PollUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (!condition()) {
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+ModalWindowUser::ModalWindowUser(std::function<HWND()> find, std::function<void(HWND)> script)
+    : thread_([this, find = std::move(find), script = std::move(script)] { Play(find, script); }) {}
+
+ModalWindowUser::~ModalWindowUser() { Join(); }
+
+void ModalWindowUser::Join() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void ModalWindowUser::Play(const std::function<HWND()>& find, const std::function<void(HWND)>& script) {
+    HWND window = nullptr;
+    PollUntil([&] { return (window = find()) != nullptr; }, kFindTimeoutMs);
+    if (!window) return;
+    found_ = true;
+    script(window);
+    // A window the script left open is cancelled, as Esc would.
+    if (!PollUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, kCloseTimeoutMs))
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
