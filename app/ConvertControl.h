@@ -7,9 +7,12 @@
 #include <unordered_set>
 #include <vector>
 #include "config/Settings.h"
+#include "platform/Files.h"
 #include "platform/Form.h"
 #include "platform/PopupMenu.h"
 #include "platform/Timer.h"
+
+class ConversionPass;
 
 // The icon's callback message.
 inline constexpr UINT WM_TRAYICON = WM_USER + 1;
@@ -33,6 +36,10 @@ public:
     int IntervalSeconds = settings::kDefaultIntervalSeconds;
     bool ProcessSubFolders = false;
     bool Busy = false;
+    // The calls folder processing has made to the file system for the watched
+    // folders: their searches, the existence tests the searches could not
+    // answer and the probes of inputs.
+    TFileCalls FileCalls;
 
     void CheckTimerTimer();
     void GetFoldersList(std::vector<std::string>& list);
@@ -70,6 +77,8 @@ private:
     // Report paths launched in the pass that is running, so that no report is
     // launched twice in one pass, not even by two entries naming one folder.
     std::unordered_set<std::string>* passLaunches_ = nullptr;
+    // The conversion look-ups of the pass that is running, shared by its entries.
+    ConversionPass* passConversions_ = nullptr;
 };
 
 extern TTrayForm* TrayForm;
