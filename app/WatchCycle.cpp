@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include "app/ConvertControl.h"
 #include "config/DefineFolders.h"
+#include "convert/ConversionPass.h"
 #include "platform/Application.h"
 #include "platform/Registry.h"
 
@@ -16,11 +17,16 @@ void TTrayForm::CheckTimerTimer() {
     if (Application().ShowingException()) return;
 
     std::unordered_set<std::string> launches;
+    ConversionPass conversions;
     passLaunches_ = &launches;
+    passConversions_ = &conversions;
     struct PassEnd {
-        std::unordered_set<std::string>*& current;
-        ~PassEnd() { current = nullptr; }
-    } passEnd{passLaunches_};
+        TTrayForm& form;
+        ~PassEnd() {
+            form.passLaunches_ = nullptr;
+            form.passConversions_ = nullptr;
+        }
+    } passEnd{*this};
 
     std::vector<std::string> entries;
     GetFoldersList(entries);
