@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <string>
 #include <unordered_map>
+#include <vector>
 #include "platform/Files.h"
 
 class FolderListing {
@@ -16,7 +17,7 @@ public:
     // FileExists(folder + name) would answer at the time of the search. Where
     // the search cannot answer for certain it asks the file system for this
     // one name, counted in calls.
-    bool FileExists(const std::string& folder, const std::string& name, TFileCalls* calls) const;
+    bool FileExists(const std::string& folder, const std::string& name, TFileCalls* calls);
 
     // The pass has made, or tried to make, a file of this name since the
     // search: from now on the file system answers for it.
@@ -24,15 +25,26 @@ public:
 
 private:
     struct Entry {
-        int Listed = -1;         // which entry of the search gave the name
-        int Matches = 0;         // listed names (long or short) that fold to this key
+        int Listed = -1;    // which entry of the search gave the name
+        int Matches = 0;    // listed names that fold to this key
         bool Directory = false;
-        bool Sure = true;        // false: the file system answers for it
+        bool Sure = true;   // false: the file system answers for it
     };
-    void AddName(const char* name, bool directory, bool sure);
+    using Index = std::unordered_map<std::string, Entry>;
+    struct Alias {
+        std::string Name;
+        int Listed;
+        DWORD Attributes;
+    };
+    static void AddName(Index& index, const std::string& key, int listed, DWORD attributes);
+    // The short aliases, indexed the first time a name needs them.
+    const Index& Aliases();
 
-    // By name folded as the file system folds names.
-    std::unordered_map<std::wstring, Entry> entries_;
+    // Long names by key: the name folded as the file system folds names.
+    Index names_;
+    std::vector<Alias> aliases_;
+    Index aliasIndex_;
+    bool aliasesIndexed_ = false;
     // A listed name that could not be read for certain: a name not found may
     // still be one of those.
     bool namesUnsure_ = false;

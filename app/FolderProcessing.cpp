@@ -185,12 +185,13 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                 }
                 return jobState == InputState::Ready;
             };
-            if (kappel && !exists(kappelName)) {
+            // Without a converter to load, the job file is not even probed.
+            if (kappel && !exists(kappelName) && conversions.MayConvert()) {
                 if (!jobReady()) continue;
                 listed.Names.Forget(kappelName);
                 ConvertJobFile(jobPath, ctKappel, conversions);
             }
-            if (velmark && !exists(velmarkName)) {
+            if (velmark && !exists(velmarkName) && conversions.MayConvert()) {
                 if (!jobReady()) continue;
                 listed.Names.Forget(velmarkName);
                 ConvertJobFile(jobPath, ctVelmark, conversions);

@@ -38,6 +38,14 @@ UniqueModule ConversionPass::LoadConverter(const std::string& path) {
     return library;
 }
 
+bool ConversionPass::MayConvert() const {
+    for (int family : {cfValdric, cfMorvale, cfScribona}) {
+        const auto newest = newest_.find(family);
+        if (newest == newest_.end() || !unloadable_.count(newest->second)) return true;
+    }
+    return false;
+}
+
 void ConversionPass::WriteLogEntry(const std::string& folder, const std::string& message) {
     SYSTEMTIME today;
     GetLocalTime(&today);

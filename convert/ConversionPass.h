@@ -25,6 +25,10 @@ public:
     // WriteLogEntry; a line found in a log or written to it is not looked
     // for again.
     void WriteLogEntry(const std::string& folder, const std::string& message);
+    // False once the pass has found that no family's newest converter can be
+    // loaded: a conversion then ends before it touches the job file, and
+    // shows, logs and makes nothing.
+    bool MayConvert() const;
 
 private:
     struct Settings {

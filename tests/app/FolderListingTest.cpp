@@ -54,13 +54,13 @@ TEST(FolderListingTest, AnswersAsTheFileSystemDoesAndAsksItOnlyWhereTheListingCa
         {"Survey 12.kpl", true},          {"SURVEY 12.KPL", true},     {"survey 12.kpl", true},
         {"Survey 12.vmk", true},          {"hidden.kpl", true},        {"folder(Stakeout).htm", true},
         {"FOLDER(STAKEOUT).HTM", true},   {"missing.kpl", true},       {"A RATHER LONG SURVEY NAME.VMK", true},
-        {"Survey 12(Stakeout).", false},  {"Survey 12.kpl.", false},   {"SURVEY~9.KPL", false},
+        {"Survey 12(Stakeout).", false},  {"Survey 12.kpl.", false},   {"SURVEY~9.KPL", true},
         {"con.kpl", false},               {"sub\\Survey 12.kpl", false}, {"Survey 12.kpl:stream", false},
     };
     if (!accented.empty() && !accentedUpper.empty()) cases.push_back({accentedUpper, true});
     if (!alias.empty()) cases.push_back({alias, true});
 
-    const FolderListing listing = ListFolder(f);
+    FolderListing listing = ListFolder(f);
     for (const Case& c : cases) {
         TFileCalls calls;
         EXPECT_EQ(listing.FileExists(f, c.Name, &calls), FileExists(f + c.Name)) << c.Name;
@@ -120,10 +120,9 @@ TEST_F(FolderProcessingCallsTest, APassWithMissingOutputsMakesOnlyTheCallsThoseO
     const std::string f = root.Path();
     MakeDirectory(f + "Sub");
     JobWithOutputs(f + "done", true, true, true);
-    // Its input probed once: the converters are missing, so nothing is made.
+    // Its input probed once before the conversion, which finds no converter.
     JobWithOutputs(f + "noKappel", false, true, true);
-    // Its input probed once; the Velmark file it may have made is asked of the
-    // file system for the report's input.
+    // Nothing to convert it with: its input probed once, for its report.
     JobWithOutputs(f + "Sub\\noVelmark", true, false, false);
     // The Velmark export beside it probed once; the export loop finds the
     // report launched already.
@@ -132,7 +131,7 @@ TEST_F(FolderProcessingCallsTest, APassWithMissingOutputsMakesOnlyTheCallsThoseO
     TrayForm->FileCalls = {};
     TrayForm->ProcessFolder(f, "Stakeout", true, true);
     EXPECT_EQ(TrayForm->FileCalls.Listings, 2u);
-    EXPECT_EQ(TrayForm->FileCalls.Lookups, 1u);
+    EXPECT_EQ(TrayForm->FileCalls.Lookups, 0u);
     EXPECT_EQ(TrayForm->FileCalls.Opens, 3u);
     ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
     EXPECT_EQ(generator.Launches().size(), 2u);
