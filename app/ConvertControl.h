@@ -7,9 +7,13 @@
 #include <unordered_set>
 #include <vector>
 #include "config/Settings.h"
+#include "convert/ConversionPass.h"
+#include "platform/Files.h"
 #include "platform/Form.h"
 #include "platform/PopupMenu.h"
 #include "platform/Timer.h"
+
+
 
 // The icon's callback message.
 inline constexpr UINT WM_TRAYICON = WM_USER + 1;
@@ -33,6 +37,10 @@ public:
     int IntervalSeconds = settings::kDefaultIntervalSeconds;
     bool ProcessSubFolders = false;
     bool Busy = false;
+    // The calls folder processing has made to the file system for the watched
+    // folders: their searches, the existence tests the searches could not
+    // answer and the probes of inputs.
+    TFileCalls FileCalls;
 
     void CheckTimerTimer();
     void GetFoldersList(std::vector<std::string>& list);
@@ -70,6 +78,9 @@ private:
     // naming one folder.
     struct WatchPass {
         std::unordered_set<std::string> LaunchedReports;
+        // The conversion look-ups whose answers hold for the pass, shared by
+        // its entries.
+        ConversionPass Conversions;
     };
     // The work of one folder entry within the given pass.
     void ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark,

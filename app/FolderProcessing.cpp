@@ -1,7 +1,9 @@
 #include <string_view>
 #include <unordered_set>
 #include "app/ConvertControl.h"
+#include "app/FolderListing.h"
 #include "app/StyleSheet.h"
+#include "convert/ConversionPass.h"
 #include "convert/ConvertFile.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
@@ -14,6 +16,7 @@ struct ListedFolder {
     std::string Path;                  // ends with "\"
     std::vector<std::string> Jobs;     // bare names, in search order
     std::vector<std::string> Exports;  // bare names, in search order
+    FolderListing Names;               // every entry, for the existence tests
 };
 
 bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
@@ -39,11 +42,13 @@ bool MatchesExtension(const WIN32_FIND_DATAA& data, std::string_view extension) 
 // directories nor volume labels) when files is given, and its sub-folders
 // (directories without the system or volume attribute, but "." and "..").
 // A folder that does not exist or cannot be searched yields nothing.
-void SearchFolder(const std::string& folder, ListedFolder* files, std::vector<std::string>* subFolders) {
+void SearchFolder(const std::string& folder, ListedFolder* files, std::vector<std::string>* subFolders,
+                  TFileCalls* calls = nullptr) {
     WIN32_FIND_DATAA data;
-    UniqueFind find(FindFirstFileA((folder + "*").c_str(), &data));
+    UniqueFind find = FindFirstEntry(folder + "*", data, calls);
     if (!find) return;
     do {
+        if (files) files->Names.Add(data);
         const DWORD attributes = data.dwFileAttributes;
         if (attributes & faDirectory) {
             if (!subFolders || (attributes & (faSysFile | faVolumeID))) continue;
@@ -62,18 +67,18 @@ void SearchFolder(const std::string& folder, ListedFolder* files, std::vector<st
 // all of them, then the subtree of each in turn. Every folder is searched
 // once; its files are kept when keepFiles is set.
 void AppendSubTrees(std::vector<ListedFolder>& list, const std::string& folder,
-                    const std::vector<std::string>& subFolders, bool keepFiles) {
+                    const std::vector<std::string>& subFolders, bool keepFiles, TFileCalls* calls = nullptr) {
     const size_t first = list.size();
     std::vector<std::vector<std::string>> below(subFolders.size());
     for (size_t k = 0; k < subFolders.size(); ++k) {
         ListedFolder entry;
         entry.Path = folder + subFolders[k] + "\\";
-        SearchFolder(entry.Path, keepFiles ? &entry : nullptr, &below[k]);
+        SearchFolder(entry.Path, keepFiles ? &entry : nullptr, &below[k], calls);
         list.push_back(std::move(entry));
     }
     for (size_t k = 0; k < subFolders.size(); ++k) {
         const std::string path = list[first + k].Path;
-        AppendSubTrees(list, path, below[k], keepFiles);
+        AppendSubTrees(list, path, below[k], keepFiles, calls);
     }
 }
 
@@ -84,9 +89,8 @@ enum class InputState { Ready, BeingWritten, Gone };
 // copied in) is left for a later pass: converted half-written, its broken
 // output would exist and never be made again. An open that lets others read
 // but not write fails while a writer is active.
-InputState ProbeInput(const std::string& path) {
-    UniqueKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+InputState ProbeInput(const std::string& path, TFileCalls* calls) {
+    const UniqueKernelHandle file = OpenExistingFile(path, GENERIC_READ, FILE_SHARE_READ, calls);
     if (file) return InputState::Ready;
     switch (GetLastError()) {
     case ERROR_SHARING_VIOLATION:
@@ -137,8 +141,8 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     std::vector<ListedFolder> folders(1);
     folders[0].Path = folder;
     std::vector<std::string> subFolders;
-    SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr);
-    if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true);
+    SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr, &FileCalls);
+    if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true, &FileCalls);
 
     // A job file and its Velmark export lead to the same report: one report
     // generator per report, not two processes writing one file.
@@ -146,7 +150,10 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         if (pass.LaunchedReports.insert(ReportKey(report)).second) LaunchReportGenerator(input, styleSheetPath, report);
     };
 
-    for (const ListedFolder& listed : folders) {
+    ConversionPass& conversions = pass.Conversions;
+
+    // The existence tests are answered from the folder's search.
+    for (ListedFolder& listed : folders) {
         if (listed.Jobs.empty() && listed.Exports.empty()) continue;
         const std::string& f = listed.Path;
         std::string styleSheetPath, extension;
@@ -156,42 +163,54 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
             if (!IsSoundReportExtension(extension)) extension = kDefaultReportExtension;
         }
 
+        auto exists = [&](const std::string& name) { return listed.Names.FileExists(f, name, &FileCalls); };
         for (const std::string& job : listed.Jobs) {
             const std::string jobPath = f + job;
-            const std::string velmarkPath = ChangeFileExt(jobPath, ".vmk");
+            const std::string kappelName = ChangeFileExt(job, ".kpl"), velmarkName = ChangeFileExt(job, ".vmk");
+            const std::string velmarkPath = f + velmarkName;
             bool probed = false;
             InputState jobState = InputState::Ready;
             auto jobReady = [&] {
                 if (!probed) {
-                    jobState = ProbeInput(jobPath);
+                    jobState = ProbeInput(jobPath, &FileCalls);
                     probed = true;
                 }
                 return jobState == InputState::Ready;
             };
-            if (kappel && !FileExists(ChangeFileExt(jobPath, ".kpl"))) {
+            // Without a converter to load, the job file is not even probed.
+            if (kappel && !exists(kappelName) && conversions.MayConvert()) {
                 if (!jobReady()) continue;
-                ConvertJobFile(jobPath, ctKappel);
+                listed.Names.Forget(kappelName);
+                ConvertJobFile(jobPath, ctKappel, conversions);
             }
-            if (velmark && !FileExists(velmarkPath)) {
+            if (velmark && !exists(velmarkName) && conversions.MayConvert()) {
                 if (!jobReady()) continue;
-                ConvertJobFile(jobPath, ctVelmark);
+                listed.Names.Forget(velmarkName);
+                ConvertJobFile(jobPath, ctVelmark, conversions);
             }
             if (!reports) continue;
-            const std::string report = f + ReportFileName(job, styleSheet, extension);
-            if (FileExists(report)) continue;
-            if (FileExists(velmarkPath)) {
-                if (ProbeInput(velmarkPath) == InputState::Ready) launchOnce(velmarkPath, styleSheetPath, report);
-            } else if (jobReady()) {
+            const std::string reportName = ReportFileName(job, styleSheet, extension);
+            if (exists(reportName)) continue;
+            const std::string report = f + reportName;
+            // A Velmark file gone since the search leaves the job file as the
+            // input, as it would have been had the search come later.
+            const InputState velmarkState =
+                exists(velmarkName) ? ProbeInput(velmarkPath, &FileCalls) : InputState::Gone;
+            if (velmarkState == InputState::Ready)
+                launchOnce(velmarkPath, styleSheetPath, report);
+            else if (velmarkState == InputState::Gone && jobReady())
                 launchOnce(jobPath, styleSheetPath, report);
-            }
         }
 
         if (!reports) continue;
         for (const std::string& exportName : listed.Exports) {
             const std::string exportPath = f + exportName;
-            const std::string report = f + ReportFileName(exportName, styleSheet, extension);
-            if (FileExists(report)) continue;
-            if (ProbeInput(exportPath) != InputState::Ready) continue;
+            const std::string reportName = ReportFileName(exportName, styleSheet, extension);
+            if (exists(reportName)) continue;
+            const std::string report = f + reportName;
+            // Launched from its job file already: no need to probe the export.
+            if (launched.count(ReportKey(report))) continue;
+            if (ProbeInput(exportPath, &FileCalls) != InputState::Ready) continue;
             launchOnce(exportPath, styleSheetPath, report);
         }
     }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include "app/ConvertControl.h"
 #include "config/DefineFolders.h"
+#include "convert/ConversionPass.h"
 #include "platform/Application.h"
 #include "platform/Registry.h"
 

@@ -1,19 +1,29 @@
-// How long a pass of one folder entry takes in the steady state, where every
-// output exists already, against the floor: a bare walk of the same tree that
-// searches each folder once and makes the same existence tests.
+// How long a pass of the folder entries takes in the steady state, where every
+// output exists already, against two floors: a bare walk of the same tree that
+// searches each folder once and does nothing else, and one that makes today's
+// existence tests as well. It counts the file-system calls of a steady-state
+// pass. Then, with the Kappel and Velmark files gone and the converter
+// libraries missing, it measures a failing pass, the same work with every job
+// file asking its converter look-ups afresh, and where that time goes.
 //
 //   folder_processing_bench [folders] [sub-folders per folder] [job files]
 //
-// Builds the tree in the temporary folder, measures both in alternation,
-// prints the median of each and their ratio, and removes the tree again.
+// Builds the tree in the temporary folder, measures in alternation, prints
+// the median of each figure and the ratios, and removes the tree again.
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "app/ConvertControl.h"
 #include "config/DefineFolders.h"
+#include "convert/ConversionLog.h"
+#include "convert/ConversionPass.h"
+#include "convert/ConverterLibrary.h"
+#include "convert/ConverterLocation.h"
+#include "convert/ConvertFile.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
@@ -64,7 +74,27 @@ bool EndsWith(const std::string& name, const char* suffix) {
     return name.size() >= length && lstrcmpiA(name.c_str() + name.size() - length, suffix) == 0;
 }
 
-// The floor: one search per folder, the same existence tests as a pass.
+// The listing-only floor: one search per folder and nothing else.
+int ListingWalk(const std::string& folder) {
+    int entries = 0;
+    std::vector<std::string> subFolders;
+    WIN32_FIND_DATAA data;
+    UniqueFind find(FindFirstFileA((folder + "*").c_str(), &data));
+    if (!find) return 0;
+    do {
+        ++entries;
+        const std::string_view name = data.cFileName;
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != ".." &&
+            !(data.dwFileAttributes & FILE_ATTRIBUTE_SYSTEM))
+            subFolders.emplace_back(name);
+    } while (FindNextFileA(find.get(), &data));
+    find.reset();
+    for (const auto& sub : subFolders) entries += ListingWalk(folder + sub + "\\");
+    return entries;
+}
+
+// Today's floor: one search per folder and an existence test for every
+// wanted output.
 int FloorWalk(const std::string& folder, const std::string& extension) {
     int existing = 0;
     std::vector<std::string> subFolders;
@@ -103,11 +133,41 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void SetString(HKEY root, const char* key, const char* name, const std::string& value) {
+void SetString(HKEY root, const std::string& key, const char* name, const std::string& value) {
     HKEY opened = nullptr;
-    RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr);
+    RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr);
     UniqueHKey owner(opened);
     RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
+}
+
+using Clock = LARGE_INTEGER;
+Clock Now() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
+}
+
+// The converter families registered the way the maker's installer does, with
+// every library file missing: what a new user meets before the converters
+// are installed.
+void RegisterMissingConverters(const std::string& folder) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    const char* prefixes[] = {"pelqor", "darvix", "munto"};
+    for (int family : {cfValdric, cfMorvale, cfScribona}) {
+        std::string key;
+        GetConverterKeyPath(family, key);
+        SetString(HKEY_LOCAL_MACHINE, key, "Directory", folder);
+        SetString(HKEY_LOCAL_MACHINE, key, "Language File", folder + "english.lng");
+        SetString(HKEY_LOCAL_MACHINE, key + "\\Versions", "10.70", std::string(prefixes[family]) + "1070.dll");
+    }
+}
+
+// The time of one look-up that every job file repeated, in microseconds.
+template <typename LookUp>
+double MicrosecondsEach(int times, LookUp lookUp) {
+    const Clock a = Now();
+    for (int i = 0; i < times; ++i) lookUp();
+    return Seconds(a, Now()) * 1e6 / times;
 }
 
 }  // namespace
@@ -134,7 +194,7 @@ int main(int argc, char** argv) {
 
     std::printf("Building %d folders with %d sub-folders each and %d job files with all their outputs...\n", folders,
                 subFolders, jobs);
-    std::vector<std::string> entries;
+    std::vector<std::string> entries, jobPaths;
     const int perFolder = std::max(1, jobs / (folders * (subFolders + 1)));
     int made = 0;
     for (int f = 0; f < folders; ++f) {
@@ -145,6 +205,8 @@ int main(int argc, char** argv) {
             const bool last = f == folders - 1 && s == subFolders;
             const int count = last ? jobs - made : std::min(perFolder, jobs - made);
             FillFolder(folder, made, std::max(0, count));
+            for (int i = made; i < made + std::max(0, count); ++i)
+                jobPaths.push_back(folder + "Survey " + std::to_string(i) + ".job");
             made += std::max(0, count);
         }
     }
@@ -155,28 +217,115 @@ int main(int argc, char** argv) {
     TrayForm->ProcessSubFolders = true;
     TrayForm->CheckTimer.SetInterval(0);
 
-    std::vector<double> passTimes, floorTimes;
-    int existing = 0;
-    for (int round = 0; round <= rounds; ++round) {
-        LARGE_INTEGER a, b, c;
-        QueryPerformanceCounter(&a);
+    auto passOverAllEntries = [&] {
         for (const auto& entry : entries) TrayForm->ProcessFolder(entry, kStyleSheet, true, true);
-        QueryPerformanceCounter(&b);
+    };
+
+    std::vector<double> passTimes, listingTimes, floorTimes;
+    int existing = 0, listed = 0;
+    for (int round = 0; round <= rounds; ++round) {
+        const Clock a = Now();
+        passOverAllEntries();
+        const Clock b = Now();
+        listed = 0;
+        for (const auto& entry : entries) listed += ListingWalk(entry);
+        const Clock c = Now();
         existing = 0;
         for (const auto& entry : entries) existing += FloorWalk(entry, "htm");
-        QueryPerformanceCounter(&c);
+        const Clock d = Now();
         if (round == 0) continue;  // warm-up
         passTimes.push_back(Seconds(a, b));
-        floorTimes.push_back(Seconds(b, c));
+        listingTimes.push_back(Seconds(b, c));
+        floorTimes.push_back(Seconds(c, d));
     }
-    const double pass = Median(passTimes), floor = Median(floorTimes);
-    std::printf("job files: %d, existence tests that found a file per walk: %d\n", made, existing);
+    const double pass = Median(passTimes), listing = Median(listingTimes), floor = Median(floorTimes);
+    std::printf("job files: %d, entries listed per walk: %d, existence tests that found a file: %d\n", made, listed,
+                existing);
     std::printf("pass (ProcessFolder over all entries): %.1f ms\n", pass * 1000);
-    std::printf("floor (one search per folder, same existence tests): %.1f ms\n", floor * 1000);
-    std::printf("ratio: %.2f (target: at most 1.30)\n", pass / floor);
+    std::printf("listing-only floor (one search per folder, nothing else): %.1f ms\n", listing * 1000);
+    std::printf("today's floor (one search per folder and every existence test): %.1f ms\n", floor * 1000);
+    std::printf("pass/listing ratio: %.2f\n", pass / listing);
+    std::printf("(target: at most 1.20; pass/today's floor: %.2f)\n", pass / floor);
+
+    TrayForm->FileCalls = {};
+    passOverAllEntries();
+    const TFileCalls calls = TrayForm->FileCalls;
+    const int folderCount = folders * (subFolders + 1);
+    const unsigned perFileCalls = calls.Lookups + calls.Opens;
+    std::printf("file-system calls of a steady-state pass over %d folders and %d job files: %u listings, %u look-ups, "
+                "%u opens\n",
+                folderCount, made, calls.Listings, calls.Lookups, calls.Opens);
+    std::printf("calls per folder: %.2f listings; calls per job file: %.4f\n",
+                static_cast<double>(calls.Listings) / folderCount, static_cast<double>(perFileCalls) / made);
+    std::printf("per-file calls in steady state: %u\n", perFileCalls);
+
+    // The failing pass: the Kappel and Velmark files gone, the reports kept
+    // (a missing report starts a process, which is no look-up), the converter
+    // libraries registered but missing.
+    const std::string converters = root + "Converters\\";
+    RegisterMissingConverters(converters);
+    for (const auto& job : jobPaths) {
+        DeleteFileA(ChangeFileExt(job, ".kpl").c_str());
+        DeleteFileA(ChangeFileExt(job, ".vmk").c_str());
+    }
+    std::vector<double> failingTimes;
+    for (int round = 0; round <= 3; ++round) {
+        const Clock a = Now();
+        passOverAllEntries();
+        if (round > 0) failingTimes.push_back(Seconds(a, Now()));
+    }
+    const double failing = Median(failingTimes);
+
+    // What the same work costs when every job file asks afresh, as a pass
+    // did before: measured on a few hundred job files, it takes minutes for all.
+    const size_t sampled = std::min<size_t>(jobPaths.size(), 300);
+    const Clock afreshStart = Now();
+    for (size_t i = 0; i < sampled; ++i) {
+        UniqueKernelHandle input(CreateFileA(jobPaths[i].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ConvertJobFile(jobPaths[i], ctKappel);
+        ConvertJobFile(jobPaths[i], ctVelmark);
+    }
+    const double afresh = Seconds(afreshStart, Now()) * static_cast<double>(jobPaths.size()) / sampled;
+
+    const int samples = 200;
+    const std::string job = jobPaths.front(), library = converters + "munto1070.dll";
+    const double newest = MicrosecondsEach(samples, [] { FindNewestConverter(cfScribona); });
+    const double load = MicrosecondsEach(samples, [&] { LoadConverterLibrary(library); });
+    const double forVersion = MicrosecondsEach(samples, [] { FindConverterForVersion(cfValdric, 1070); });
+    const double settings = MicrosecondsEach(samples, [] {
+        std::string key, languageFile, geoData;
+        GetConverterKeyPath(cfValdric, key);
+        ReadConverterSettings(key, languageFile, geoData);
+    });
+    const std::string logFolder = root + "Log\\";
+    CreateDirectoryA(logFolder.c_str(), nullptr);
+    WriteLogEntry(logFolder, "Cannot locate the required file converter .)");
+    const double log =
+        MicrosecondsEach(samples, [&] { WriteLogEntry(logFolder, "Cannot locate the required file converter .)"); });
+    const double probe = MicrosecondsEach(samples, [&] {
+        UniqueKernelHandle input(CreateFileA(job.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    });
+    ConversionPass sharedPass;
+    const double shared = MicrosecondsEach(samples, [&] { ConvertJobFile(job, ctKappel, sharedPass); });
+    std::printf("a failing conversion with the look-ups of its pass: %.0f us\n", shared);
+    std::printf("where a failing job file's time goes, each look-up once, in microseconds: newest converter of a "
+                "family (registry and disk) %.0f, load attempt %.0f, library for a version %.0f, converter settings "
+                "%.0f, conversion log read %.0f, input probe %.0f\n",
+                newest, load, forVersion, settings, log, probe);
+    std::printf("  (each output asks three families' newest converter and tries to load it: %.0f us a job file "
+                "for two outputs)\n",
+                2 * 3 * (newest + load) + probe);
+    std::printf("failing pass (converter libraries missing, look-ups once a pass): %.1f ms\n", failing * 1000);
+    std::printf("the same work with every job file asking afresh (as before; from %zu job files): %.1f ms\n", sampled,
+                afresh * 1000);
+    std::printf("failing/steady ratio: %.2f\n", failing / pass);
+    std::printf("(target: at most 2.00)\n");
 
     Application().DestroyForms();
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Orvane\\Tabulon");
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane\\Linkora");
     RemoveTree(root);
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include "config/DefineFolders.h"
 #include "convert/ConversionLog.h"
+#include "convert/ConversionPass.h"
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
 #include "convert/JobInspection.h"
@@ -38,10 +39,15 @@ void ShowConversionFault(const std::string& description) {
 }  // namespace
 
 bool ConvertJobFile(const std::string& jobPath, int target) {
+    ConversionPass pass;
+    return ConvertJobFile(jobPath, target, pass);
+}
+
+bool ConvertJobFile(const std::string& jobPath, int target, ConversionPass& pass) {
     bool success = false;
     int16_t jobVersion = 0;
     int family = cfValdric;
-    if (!IdentifyJobFile(jobPath, target, jobVersion, family)) return false;
+    if (!IdentifyJobFile(jobPath, target, jobVersion, family, pass)) return false;
 
     const bool velmark = target == ctVelmark;
     const std::string outputPath = ChangeFileExt(jobPath, velmark ? ".vmk" : ".kpl");
@@ -51,14 +57,13 @@ bool ConvertJobFile(const std::string& jobPath, int target) {
         destinationVersion = (jobVersion >= 1070 || family != cfValdric) ? int16_t{1070} : MapKappelVersion(jobVersion);
     const char* exportName = (family == cfValdric && jobVersion < 760) ? kTranslateExport : kTranslatePlusExport;
 
-    const std::string libraryPath = FindConverterForVersion(family, jobVersion);
-    std::string keyPath, languageFile, geoDataFolder;
-    GetConverterKeyPath(family, keyPath);
-    if (!ReadConverterSettings(keyPath, languageFile, geoDataFolder)) return false;
+    const std::string libraryPath = pass.ConverterForVersion(family, jobVersion);
+    std::string languageFile, geoDataFolder;
+    if (!pass.ConverterSettings(family, languageFile, geoDataFolder)) return false;
 
-    UniqueModule library = LoadConverterLibrary(libraryPath);
+    UniqueModule library = pass.LoadConverter(libraryPath);
     if (!library) {
-        WriteLogEntry(ExtractFilePath(jobPath), "Cannot locate the required file converter " + libraryPath + ".)");
+        pass.WriteLogEntry(ExtractFilePath(jobPath), "Cannot locate the required file converter " + libraryPath + ".)");
         return false;
     }
     auto translate = FindConverterExport<ConverterTranslate>(library, exportName);
@@ -71,7 +76,7 @@ bool ConvertJobFile(const std::string& jobPath, int target) {
     // A folder that does not fit whole would send the converter to another
     // folder; the job waits until the geodata folder fits.
     if (geoDataFolder.size() >= sizeof(source.FolderPath)) {
-        WriteLogEntry(ExtractFilePath(jobPath),
+        pass.WriteLogEntry(ExtractFilePath(jobPath),
                       "Cannot hand the geodata folder " + geoDataFolder + " to the file converter: the path is too long.");
         return false;
     }

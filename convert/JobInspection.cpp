@@ -1,5 +1,6 @@
 #include "convert/JobInspection.h"
 #include "convert/ConversionLog.h"
+#include "convert/ConversionPass.h"
 #include "convert/ConvertFile.h"
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
@@ -22,10 +23,7 @@ void CallInspect(void* context) {
     call->Result = call->Function(call->JobPath, call->Info, call->Buffer, 32);
 }
 
-}  // namespace
-
-bool InspectJobFile(const std::string& jobPath, const std::string& libraryPath, int16_t& version) {
-    UniqueModule library = LoadConverterLibrary(libraryPath);
+bool InspectWith(UniqueModule library, const std::string& jobPath, int16_t& version) {
     if (!library) return false;
     auto inspect = FindConverterExport<ConverterInspectFile>(library, kInspectExport);
     if (!inspect) return false;
@@ -48,16 +46,27 @@ bool InspectJobFile(const std::string& jobPath, const std::string& libraryPath, 
     return recognised;
 }
 
+}  // namespace
+
+bool InspectJobFile(const std::string& jobPath, const std::string& libraryPath, int16_t& version) {
+    return InspectWith(LoadConverterLibrary(libraryPath), jobPath, version);
+}
+
 bool IdentifyJobFile(const std::string& jobPath, int target, int16_t& version, int& family) {
+    ConversionPass pass;
+    return IdentifyJobFile(jobPath, target, version, family, pass);
+}
+
+bool IdentifyJobFile(const std::string& jobPath, int target, int16_t& version, int& family, ConversionPass& pass) {
     version = 0;
     for (int candidate : {cfScribona, cfMorvale}) {
         family = candidate;
-        if (InspectJobFile(jobPath, FindNewestConverter(candidate), version)) return true;
+        if (InspectWith(pass.LoadConverter(pass.NewestConverter(candidate)), jobPath, version)) return true;
     }
     family = cfValdric;
-    if (!InspectJobFile(jobPath, FindNewestConverter(cfValdric), version)) return false;
+    if (!InspectWith(pass.LoadConverter(pass.NewestConverter(cfValdric)), jobPath, version)) return false;
     if (version >= 1100 || target != ctVelmark) return true;
-    WriteLogEntry(ExtractFilePath(jobPath), "Cannot convert this " + FormatJobVersion(version) + " version job file (" +
+    pass.WriteLogEntry(ExtractFilePath(jobPath), "Cannot convert this " + FormatJobVersion(version) + " version job file (" +
                                                 jobPath + ") to a Velmark file.");
     return false;
 }

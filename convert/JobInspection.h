@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class ConversionPass;
+
 // True when the library recognises the job file. version is written only when
 // the library reports 1 or more. A fault inside the library is raised as an
 // Exception once the library is released.
@@ -12,5 +14,7 @@ bool InspectJobFile(const std::string& jobPath, const std::string& libraryPath, 
 // from it. Tries Scribona, Morvale, Valdric in that order; refuses (and logs)
 // Velmark output for Valdric jobs below 11.00.
 bool IdentifyJobFile(const std::string& jobPath, int target, int16_t& version, int& family);
+// The same within a pass of the watch cycle, whose look-ups it shares.
+bool IdentifyJobFile(const std::string& jobPath, int target, int16_t& version, int& family, ConversionPass& pass);
 // The Kappel output version for an old Valdric job.
 int16_t MapKappelVersion(int16_t version);

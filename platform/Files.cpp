@@ -16,7 +16,7 @@ std::string SystemErrorMessage(unsigned long code) {
 void ForEachFile(const std::string& pattern, DWORD attrMask, const std::function<void(const TSearchRec&)>& visit) {
     const DWORD excluded = ~attrMask & (faHidden | faSysFile | faVolumeID | faDirectory);
     WIN32_FIND_DATAA data;
-    UniqueFind find(FindFirstFileA(pattern.c_str(), &data));
+    UniqueFind find = FindFirstEntry(pattern, data);
     if (!find) return;
     TSearchRec rec;
     do {
@@ -33,9 +33,21 @@ std::vector<TSearchRec> FindFiles(const std::string& pattern, DWORD attrMask) {
     return found;
 }
 
-bool FileExists(const std::string& path) {
+UniqueFind FindFirstEntry(const std::string& pattern, WIN32_FIND_DATAA& data, TFileCalls* calls) {
+    if (calls) ++calls->Listings;
+    return UniqueFind(FindFirstFileA(pattern.c_str(), &data));
+}
+
+bool FileExists(const std::string& path, TFileCalls* calls) {
+    if (calls) ++calls->Lookups;
     DWORD attr = GetFileAttributesA(path.c_str());
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+UniqueKernelHandle OpenExistingFile(const std::string& path, DWORD access, DWORD share, TFileCalls* calls) {
+    if (calls) ++calls->Opens;
+    return UniqueKernelHandle(
+        CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool DirectoryExists(const std::string& path) {

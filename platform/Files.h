@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "platform/Handles.h"
 
 enum : DWORD {
     faReadOnly = 0x01,
@@ -28,8 +29,24 @@ struct TSearchRec {
 void ForEachFile(const std::string& pattern, DWORD attrMask, const std::function<void(const TSearchRec&)>& visit);
 std::vector<TSearchRec> FindFiles(const std::string& pattern, DWORD attrMask);
 
+// How many calls the helpers that were handed this tally made to the file
+// system, by kind. On a network share every call is a round trip to the file
+// server, whatever it returns.
+struct TFileCalls {
+    unsigned Listings = 0;  // directory searches, however many entries each gives
+    unsigned Lookups = 0;   // attribute look-ups of one name
+    unsigned Opens = 0;     // opens of one file
+    unsigned Total() const { return Listings + Lookups + Opens; }
+};
+
+// Starts a directory search; the first entry is in data. Counted as one
+// listing when calls is given.
+UniqueFind FindFirstEntry(const std::string& pattern, WIN32_FIND_DATAA& data, TFileCalls* calls = nullptr);
+
 // True only for an existing file: a directory of that name does not count.
-bool FileExists(const std::string& path);
+bool FileExists(const std::string& path, TFileCalls* calls = nullptr);
+// CreateFile of an existing file; the system's error stays in GetLastError.
+UniqueKernelHandle OpenExistingFile(const std::string& path, DWORD access, DWORD share, TFileCalls* calls = nullptr);
 bool DirectoryExists(const std::string& path);
 
 // Replaces the text from the file name's last "." onwards (a name without a

@@ -71,6 +71,21 @@ TEST_F(WholeJobTest, EachJobFileGetsItsKappelFileThenItsVelmarkFileThenItsReport
     EXPECT_TRUE(FileExists(f + "a(Stakeout).htm"));
 }
 
+TEST_F(WholeJobTest, AJobFileWithNoOutputsCostsOneProbeOfEachInputAndOneLookUpOfTheNewVelmarkFile) {
+    InstallConverters();
+    CreateForms();
+    TempDir jobs;
+    const std::string f = jobs.Path();
+    WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\n");
+    TrayForm->FileCalls = {};
+    TrayForm->ProcessFolder(f, "Stakeout", true, true);
+    EXPECT_EQ(TrayForm->FileCalls.Listings, 1u);
+    EXPECT_EQ(TrayForm->FileCalls.Lookups, 1u);
+    EXPECT_EQ(TrayForm->FileCalls.Opens, 2u);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(ReportInputs(f + "a(Stakeout).htm"), std::vector<std::string>{f + "a.vmk"});
+}
+
 TEST_F(WholeJobTest, AJobFileStillBeingCopiedInIsConvertedOnlyOnceItIsComplete) {
     InstallConverters();
     CreateForms();

@@ -1,0 +1,52 @@
+// The answers that one directory search of a folder gives to the existence
+// tests of a pass: whether a file of a given name lies in the folder, as the
+// file system's own look-up of that name would answer, without asking it.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "platform/Files.h"
+
+class FolderListing {
+public:
+    // Takes one entry of the folder's search, "." and ".." included.
+    void Add(const WIN32_FIND_DATAA& entry);
+
+    // True only for an existing file (a directory does not count), as
+    // FileExists(folder + name) would answer at the time of the search. Where
+    // the search cannot answer for certain it asks the file system for this
+    // one name, counted in calls.
+    bool FileExists(const std::string& folder, const std::string& name, TFileCalls* calls);
+
+    // The pass has made, or tried to make, a file of this name since the
+    // search: from now on the file system answers for it.
+    void Forget(const std::string& name);
+
+private:
+    struct Entry {
+        int Listed = -1;    // which entry of the search gave the name
+        int Matches = 0;    // listed names that fold to this key
+        bool Directory = false;
+        bool Sure = true;   // false: the file system answers for it
+    };
+    using Index = std::unordered_map<std::string, Entry>;
+    struct Alias {
+        std::string Name;
+        int Listed;
+        DWORD Attributes;
+    };
+    static void AddName(Index& index, const std::string& key, int listed, DWORD attributes);
+    // The short aliases, indexed the first time a name needs them.
+    const Index& Aliases();
+
+    // Long names by key: the name folded as the file system folds names.
+    Index names_;
+    std::vector<Alias> aliases_;
+    Index aliasIndex_;
+    bool aliasesIndexed_ = false;
+    // A listed name that could not be read for certain: a name not found may
+    // still be one of those.
+    bool namesUnsure_ = false;
+    int listed_ = 0;
+};

@@ -1,0 +1,58 @@
+#include "convert/ConversionPass.h"
+#include "convert/ConversionLog.h"
+#include "convert/ConverterLibrary.h"
+#include "convert/ConverterLocation.h"
+
+const std::string& ConversionPass::NewestConverter(int family) {
+    auto found = newest_.find(family);
+    if (found == newest_.end()) found = newest_.emplace(family, FindNewestConverter(family)).first;
+    return found->second;
+}
+
+const std::string& ConversionPass::ConverterForVersion(int family, int16_t version) {
+    const std::pair<int, int16_t> key(family, version);
+    auto found = forVersion_.find(key);
+    if (found == forVersion_.end()) found = forVersion_.emplace(key, FindConverterForVersion(family, version)).first;
+    return found->second;
+}
+
+bool ConversionPass::ConverterSettings(int family, std::string& languageFile, std::string& geoDataFolder) {
+    auto found = settings_.find(family);
+    if (found == settings_.end()) {
+        Settings read;
+        std::string keyPath;
+        GetConverterKeyPath(family, keyPath);
+        read.Opened = ReadConverterSettings(keyPath, read.LanguageFile, read.GeoDataFolder);
+        found = settings_.emplace(family, std::move(read)).first;
+    }
+    if (!found->second.Opened) return false;
+    languageFile = found->second.LanguageFile;
+    geoDataFolder = found->second.GeoDataFolder;
+    return true;
+}
+
+UniqueModule ConversionPass::LoadConverter(const std::string& path) {
+    if (unloadable_.count(path)) return UniqueModule();
+    UniqueModule library = LoadConverterLibrary(path);
+    if (!library) unloadable_.insert(path);
+    return library;
+}
+
+bool ConversionPass::MayConvert() const {
+    for (int family : {cfValdric, cfMorvale, cfScribona}) {
+        const auto newest = newest_.find(family);
+        if (newest == newest_.end() || !unloadable_.count(newest->second)) return true;
+    }
+    return false;
+}
+
+void ConversionPass::WriteLogEntry(const std::string& folder, const std::string& message) {
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    // The day is part of the line: after midnight the log is read again.
+    const std::string line = folder + '\n' + message + '\n' + std::to_string(today.wYear) + '-' +
+                             std::to_string(today.wMonth) + '-' + std::to_string(today.wDay);
+    if (loggedLines_.count(line)) return;
+    ::WriteLogEntry(folder, message, today);
+    loggedLines_.insert(line);
+}

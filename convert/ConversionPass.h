@@ -1,0 +1,43 @@
+// The look-ups of job file conversion whose answers hold for a whole pass of
+// the watch cycle: made once a pass instead of once for every job file. A
+// failing pass over thousands of job files would otherwise ask the registry,
+// the disk and the loader the same questions for each of them. Nothing
+// outlives the pass: the next one asks afresh.
+#pragma once
+#include <windows.h>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include "platform/Handles.h"
+
+class ConversionPass {
+public:
+    // FindNewestConverter.
+    const std::string& NewestConverter(int family);
+    // FindConverterForVersion.
+    const std::string& ConverterForVersion(int family, int16_t version);
+    // ReadConverterSettings of the family's key, both texts starting empty.
+    bool ConverterSettings(int family, std::string& languageFile, std::string& geoDataFolder);
+    // LoadConverterLibrary; a path that could not be loaded is not tried again.
+    UniqueModule LoadConverter(const std::string& path);
+    // WriteLogEntry; a line found in a log or written to it is not looked
+    // for again.
+    void WriteLogEntry(const std::string& folder, const std::string& message);
+    // False once the pass has found that no family's newest converter can be
+    // loaded: a conversion then ends before it touches the job file, and
+    // shows, logs and makes nothing.
+    bool MayConvert() const;
+
+private:
+    struct Settings {
+        bool Opened = false;
+        std::string LanguageFile, GeoDataFolder;
+    };
+    std::map<int, std::string> newest_;
+    std::map<std::pair<int, int16_t>, std::string> forVersion_;
+    std::map<int, Settings> settings_;
+    std::set<std::string> unloadable_;
+    std::set<std::string> loggedLines_;
+};
