@@ -209,7 +209,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
             if (exists(reportName)) continue;
             const std::string report = f + reportName;
             // Launched from its job file already: no need to probe the export.
-            if (launched.count(ReportKey(report))) continue;
+            if (pass.LaunchedReports.count(ReportKey(report))) continue;
             if (ProbeInput(exportPath, &FileCalls) != InputState::Ready) continue;
             launchOnce(exportPath, styleSheetPath, report);
         }
