@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "app/SettingsReader.h"
 #include "config/Settings.h"
 #include "platform/Form.h"
 #include "platform/PopupMenu.h"
@@ -13,6 +14,8 @@
 
 // The icon's callback message.
 inline constexpr UINT WM_TRAYICON = WM_USER + 1;
+// Shows the errors that reading the settings at start-up found.
+inline constexpr UINT WM_SHOWSETTINGSERRORS = WM_USER + 2;
 
 // Milliseconds for a stored interval in seconds. Zero and negative intervals
 // leave the timer stopped; an interval longer than the system timer can run
@@ -64,8 +67,13 @@ protected:
     bool FormMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
+    // Whatever is stored, leaves the two settings readable or at their
+    // defaults; errors wait in the settings reader.
+    void ReadStartSettings() noexcept;
+    void ShowSettingsErrors();
     void AddIcon();
     void RemoveIcon();
+    TSettingsReader settingsReader_;
     UINT taskbarCreated_ = 0;
     // Report paths launched in the pass that is running, so that no report is
     // launched twice in one pass, not even by two entries naming one folder.
