@@ -1,6 +1,6 @@
 #include "app/ConvertControl.h"
-#include "app/SingleInstance.h"
 #include <cstring>
+#include "app/SingleInstance.h"
 #include "config/DefineFolders.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
