@@ -1,7 +1,9 @@
 #include "app/ConvertControl.h"
 #include <cstring>
+#include "app/SingleInstance.h"
 #include "config/DefineFolders.h"
 #include "platform/Application.h"
+#include "platform/Exception.h"
 #include "platform/Registry.h"
 
 TTrayForm* TrayForm = nullptr;
@@ -37,31 +39,50 @@ void TTrayForm::FormCreate() {
     IconData.hIcon = LoadIconA(Application().Instance(), "MAINICON");
     std::strncpy(IconData.szTip, "Halvorn", 63);
 
-    IntervalSeconds = settings::kDefaultIntervalSeconds;
-    ProcessSubFolders = settings::kDefaultProcessSubFolders;
-    {
-        TRegistry registry(HKEY_CURRENT_USER);
-        if (registry.OpenKey(settings::kKey, true)) {
-            if (registry.ValueExists(settings::kInterval))
-                IntervalSeconds = registry.ReadInteger(settings::kInterval);
-            else
-                registry.WriteInteger(settings::kInterval, settings::kDefaultIntervalSeconds);
-            if (registry.ValueExists(settings::kProcessSubFolders))
-                ProcessSubFolders = registry.ReadBool(settings::kProcessSubFolders);
-            else
-                registry.WriteBool(settings::kProcessSubFolders, settings::kDefaultProcessSubFolders);
-            registry.CloseKey();
-        }
-    }
+    ReadStartSettings();
     CheckTimer.SetInterval(TimerIntervalMs(IntervalSeconds));
 
     // The shell announces a new notification area with this message; the icon
     // is added again then, or the program would be left without its door.
     taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
     AddIcon();
+    // The settings' errors are shown once the message loop runs, when the
+    // icon, its menu and every window are there.
+    PostMessageA(Handle(), WM_SHOWSETTINGSERRORS, 0, 0);
 
     EnableMenuItem(GetSystemMenu(Handle(), FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     Busy = false;
+}
+
+void TTrayForm::ReadStartSettings() noexcept {
+    IntervalSeconds = settings::kDefaultIntervalSeconds;
+    ProcessSubFolders = settings::kDefaultProcessSubFolders;
+    TRegistry registry(HKEY_CURRENT_USER);
+    if (!registry.OpenKey(settings::kKey, true)) return;
+    // A default that cannot be written leaves the program as it would be
+    // with the value written.
+    const auto writeDefault = [&](const auto& write) {
+        try {
+            write();
+        } catch (const ERegistryException& error) {
+            settingsReader_.Add(error.what());
+        }
+    };
+    if (registry.ValueExists(settings::kInterval))
+        IntervalSeconds =
+            settingsReader_.Integer(registry, "", settings::kInterval, settings::kDefaultIntervalSeconds);
+    else
+        writeDefault([&] { registry.WriteInteger(settings::kInterval, settings::kDefaultIntervalSeconds); });
+    if (registry.ValueExists(settings::kProcessSubFolders))
+        ProcessSubFolders =
+            settingsReader_.Boolean(registry, "", settings::kProcessSubFolders, settings::kDefaultProcessSubFolders);
+    else
+        writeDefault([&] { registry.WriteBool(settings::kProcessSubFolders, settings::kDefaultProcessSubFolders); });
+}
+
+void TTrayForm::ShowSettingsErrors() {
+    const std::string report = settingsReader_.TakeReport();
+    if (!report.empty()) Application().ShowException(report);
 }
 
 void TTrayForm::AddIcon() { Shell_NotifyIconA(NIM_ADD, &IconData); }
@@ -71,6 +92,16 @@ void TTrayForm::RemoveIcon() { Shell_NotifyIconA(NIM_DELETE, &IconData); }
 bool TTrayForm::FormMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
     if (message == WM_TRAYICON) {
         TrayIconNotify(lParam);
+        result = 0;
+        return true;
+    }
+    if (message == WM_SHOWCONFIGURATION) {
+        DefineFoldersClick();
+        result = 0;
+        return true;
+    }
+    if (message == WM_SHOWSETTINGSERRORS) {
+        ShowSettingsErrors();
         result = 0;
         return true;
     }

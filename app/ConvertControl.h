@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "app/SettingsReader.h"
 #include "config/Settings.h"
 #include "convert/ConversionPass.h"
 #include "platform/Files.h"
@@ -13,10 +14,10 @@
 #include "platform/PopupMenu.h"
 #include "platform/Timer.h"
 
-
-
 // The icon's callback message.
 inline constexpr UINT WM_TRAYICON = WM_USER + 1;
+// Shows the errors that reading the settings at start-up found.
+inline constexpr UINT WM_SHOWSETTINGSERRORS = WM_USER + 2;
 
 // Milliseconds for a stored interval in seconds. Zero and negative intervals
 // leave the timer stopped; an interval longer than the system timer can run
@@ -85,8 +86,13 @@ private:
     // The work of one folder entry within the given pass.
     void ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark,
                        WatchPass& pass);
+    // Whatever is stored, leaves the two settings readable or at their
+    // defaults; errors wait in the settings reader.
+    void ReadStartSettings() noexcept;
+    void ShowSettingsErrors();
     void AddIcon();
     void RemoveIcon();
+    TSettingsReader settingsReader_;
     UINT taskbarCreated_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 #include <string>
 #include "app/ConvertControl.h"
+#include "app/SingleInstance.h"
 #include "config/DefineFolders.h"
 #include "help/HelpForm.h"
 #include "platform/Application.h"
@@ -22,13 +23,21 @@ bool FirstArgumentIs(const wchar_t* wanted) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    const bool defineFolders = FirstArgumentIs(L"DefineFolders");
+    TSingleInstance single;
+    if (!single.First()) {
+        single.HandOver(defineFolders);
+        return 0;
+    }
     TApplication& application = Application();
     application.Initialize(instance);
     application.ShowMainForm = false;
     application.CreateForm(TrayForm);
     application.CreateForm(DefineFoldersForm);
     application.CreateForm(HelpDisplayForm);
-    if (FirstArgumentIs(L"DefineFolders")) application.Guard([] { DefineFoldersForm->Show(); });
+    // Only now is every window there that a later copy's request needs.
+    single.Publish(TrayForm->Handle());
+    if (defineFolders) application.Guard([] { DefineFoldersForm->Show(); });
     application.Run();
     application.DestroyForms();
     return 0;

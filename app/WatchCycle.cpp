@@ -30,25 +30,29 @@ void TTrayForm::CheckTimerTimer() {
 void TTrayForm::GetFoldersList(std::vector<std::string>& list) {
     TRegistry registry(HKEY_CURRENT_USER);
     if (!registry.OpenKeyReadOnly(settings::kKey)) return;
-    IntervalSeconds = registry.ReadInteger(settings::kInterval);
+    IntervalSeconds =
+        settingsReader_.Integer(registry, "", settings::kInterval, settings::kDefaultIntervalSeconds);
     CheckTimer.SetInterval(TimerIntervalMs(IntervalSeconds));
-    ProcessSubFolders = registry.ReadBool(settings::kProcessSubFolders);
+    ProcessSubFolders =
+        settingsReader_.Boolean(registry, "", settings::kProcessSubFolders, settings::kDefaultProcessSubFolders);
 
     std::vector<std::string> names;
     registry.GetKeyNames(names);
     for (const auto& name : names) {
-        // A sub-key that cannot be opened leaves the settings key current, where
-        // the flags are absent and the read fails.
-        registry.OpenKeyReadOnly(name);
-        const std::string path = registry.ReadString(settings::kPath);
-        const std::string styleSheet = registry.ReadString(settings::kStyleSheet);
-        const bool kappel = registry.ReadBool(settings::kConvertToKappel);
-        const bool velmark = registry.ReadBool(settings::kConvertToVelmark);
-        list.push_back(path + "*" + styleSheet + "*" + (kappel ? "-1" : "0") + "*" + (velmark ? "-1" : "0"));
-        registry.CloseKey();
+        if (!registry.OpenKeyReadOnly(name)) continue;
+        // An entry without a folder would make an empty path, which means
+        // the root of the current drive.
+        const std::string path = settingsReader_.String(registry, name, settings::kPath);
+        if (!path.empty()) {
+            const std::string styleSheet = settingsReader_.String(registry, name, settings::kStyleSheet);
+            const bool kappel = settingsReader_.Boolean(registry, name, settings::kConvertToKappel, false);
+            const bool velmark = settingsReader_.Boolean(registry, name, settings::kConvertToVelmark, false);
+            list.push_back(path + "*" + styleSheet + "*" + (kappel ? "-1" : "0") + "*" + (velmark ? "-1" : "0"));
+        }
         registry.OpenKeyReadOnly(settings::kKey);
     }
     registry.CloseKey();
+    ShowSettingsErrors();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // (ConfigurationOpen) the watch cycle does nothing.
 #pragma once
 #include <string>
+#include <vector>
 #include "browse/BrowseFolder.h"
 #include "platform/Button.h"
 #include "platform/CheckBox.h"
@@ -13,6 +14,7 @@
 #include "platform/GroupBox.h"
 #include "platform/Image.h"
 #include "platform/Label.h"
+#include "platform/Registry.h"
 #include "platform/StringGrid.h"
 
 // The folder table: row 0 holds the headings, rows 1 to 10 the folder entries;
@@ -89,8 +91,10 @@ protected:
 private:
     void ShowingSteps();
     void LoadSettings();
+    void ReadStore(TRegistry& registry);
     // False when the settings key could not be opened.
     bool SaveSettings();
+    void WriteEntry(TRegistry& registry, const std::string& name, int row);
     void ClearTable();
     void ArrangeTabOrder();
     void FitListToRow(TComboBox& list);
@@ -102,6 +106,16 @@ private:
     void DefaultEmptyOutputs(int row);
     bool RowHasFolder(int row) const;
     bool TableEditorFocused() const;
+
+    // What the last showing read from the store, and what saves since then
+    // wrote: Close writes over and removes nothing else. The two flags are
+    // false when the store holds a value that the load could not read.
+    struct TStoreRead {
+        bool Interval = true;
+        bool SubFolderFlag = true;
+        std::vector<std::string> EntriesByRow;  // index 0 for row 1
+        std::vector<std::string> Owned;         // loaded or written sub-keys
+    } storeRead_;
 };
 
 extern TDefineFoldersForm* DefineFoldersForm;

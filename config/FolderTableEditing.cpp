@@ -106,7 +106,8 @@ void TDefineFoldersForm::StyleSheetComboBoxExit() {
 }
 
 void TDefineFoldersForm::BrowseBtnClick() {
-    if (!BrowseFolder1.Execute()) return;
+    // The shell's dialog may confirm an item that is no folder on disk.
+    if (!BrowseFolder1.Execute() || BrowseFolder1.Directory.empty()) return;
     const int row = StringGrid.Row();
     StringGrid.SetCells(colFolder, row, BrowseFolder1.Directory);
     DefaultEmptyOutputs(row);

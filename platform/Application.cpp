@@ -115,9 +115,29 @@ void TApplication::ShowException(const std::string& message) noexcept {
     --showingException_;
 }
 
+namespace {
+
+// The system's message box cannot draw a text of tens of thousands of
+// characters (the process dies), and no one reads that much in a box.
+constexpr size_t kLongestMessageText = 1000;
+constexpr char kEllipsis[] = "...";
+
+std::string FitForMessageBox(const std::string& text) {
+    if (text.size() <= kLongestMessageText) return text;
+    // Cut between characters, never inside a double-byte one.
+    const char* const start = text.c_str();
+    const char* end = start;
+    for (const char* next = CharNextA(end); next != end && static_cast<size_t>(next - start) <= kLongestMessageText;
+         next = CharNextA(end))
+        end = next;
+    return std::string(start, end) + kEllipsis;
+}
+
+}  // namespace
+
 int TApplication::ShowModalMessage(const std::string& text, const std::string& caption, UINT type) {
     HWND owner = GetActiveWindow();
-    return modalHost_->ShowMessageBox(owner, text, caption, type | MB_TASKMODAL);
+    return modalHost_->ShowMessageBox(owner, FitForMessageBox(text), caption, type | MB_TASKMODAL);
 }
 
 std::unique_ptr<TModalHost> TApplication::SetModalHost(std::unique_ptr<TModalHost> host) {

@@ -144,6 +144,17 @@ std::string TRegistry::ReadString(const std::string& name) const {
     return data;
 }
 
+bool TRegistry::ReadRaw(const std::string& name, DWORD& type, std::string& data) const {
+    DWORD size = 0;
+    if (RegQueryValueExA(Current(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    data.assign(size, '\0');
+    if (RegQueryValueExA(Current(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+        ERROR_SUCCESS)
+        return false;
+    data.resize(size);
+    return true;
+}
+
 void TRegistry::WriteInteger(const std::string& name, int value) {
     DWORD data = static_cast<DWORD>(value);
     if (RegSetValueExA(Current(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),

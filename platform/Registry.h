@@ -37,6 +37,8 @@ public:
     // Absent reads empty; REG_SZ and REG_EXPAND_SZ (unexpanded) are accepted;
     // any other type throws, as does a read that fails.
     std::string ReadString(const std::string& name) const;
+    // The value's type and bytes as stored; false when it cannot be read.
+    bool ReadRaw(const std::string& name, DWORD& type, std::string& data) const;
 
     void WriteInteger(const std::string& name, int value);
     void WriteBool(const std::string& name, bool value);

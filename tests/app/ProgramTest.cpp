@@ -52,4 +52,39 @@ TEST_F(ProgramTest, OnlyTheExactFirstArgumentDefineFoldersOpensTheConfigurationA
     }
 }
 
+TEST_F(ProgramTest, ASecondStartHandsOverToTheRunningCopyAndEnds) {
+    RunningProgram first;
+    ASSERT_TRUE(first.Started());
+    HWND tray = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (tray = first.TrayWindow()) != nullptr; }, 30000));
+    first.WaitForMessageLoop(tray);
+    HWND configuration = first.ConfigurationWindow();
+    ASSERT_NE(configuration, nullptr);
+
+    // Without an argument nothing visible happens: the second copy ends.
+    {
+        RunningProgram second;
+        ASSERT_TRUE(second.Started());
+        EXPECT_EQ(WaitForSingleObject(second.Process(), 20000), WAIT_OBJECT_0);
+    }
+    first.WaitForMessageLoop(tray);
+    EXPECT_FALSE(IsWindowVisible(configuration));
+
+    // With DefineFolders the running copy shows its configuration window.
+    {
+        RunningProgram second("DefineFolders");
+        ASSERT_TRUE(second.Started());
+        EXPECT_EQ(WaitForSingleObject(second.Process(), 20000), WAIT_OBJECT_0);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(configuration) != FALSE; }));
+    EXPECT_EQ(WaitForSingleObject(first.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(first.TrayWindow(), tray);
+
+    // Once the first copy has ended, a new start runs again.
+    ASSERT_TRUE(first.End());
+    RunningProgram next;
+    ASSERT_TRUE(next.Started());
+    EXPECT_TRUE(WaitUntil([&] { return next.TrayWindow() != nullptr; }, 30000));
+}
+
 }  // namespace

@@ -46,6 +46,36 @@ TEST_F(TrayFormTest, StoredValuesAreReadAndNeverOverwritten) {
     EXPECT_EQ(subFolders, 7u);
 }
 
+TEST_F(TrayFormTest, SettingsOfAnotherTypeStillGiveTheIconAndTheMenuAndAreReportedOnceWithTheDefaultsUsed) {
+    SetRegString(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", "10");
+    SetRegString(HKEY_CURRENT_USER, kSettings, "ProcessSubFolderFiles", "1", REG_MULTI_SZ);
+    CreateForms();
+    ASSERT_NE(TrayForm, nullptr);
+    EXPECT_TRUE(OwnsTrayIcon(TrayForm->Handle()));
+    EXPECT_EQ(TrayForm->IntervalSeconds, 30);
+    EXPECT_EQ(TrayForm->CheckTimer.Interval(), 30000u);
+    EXPECT_TRUE(TrayForm->CheckTimer.Running());
+    EXPECT_FALSE(TrayForm->ProcessSubFolders);
+    // The report waits for the message loop, when every window is there.
+    EXPECT_TRUE(messages->Shown.empty());
+    ASSERT_TRUE(WaitUntil([&] { return !messages->Shown.empty(); }));
+    Application().ProcessMessages();
+    ASSERT_EQ(messages->Shown.size(), 1u);
+    const std::string& error = messages->Shown[0].Text;
+    EXPECT_NE(error.find("\"FolderCheckIntervalInSeconds\""), std::string::npos) << error;
+    EXPECT_NE(error.find("\"ProcessSubFolderFiles\""), std::string::npos) << error;
+    EXPECT_TRUE(messages->Shown[0].Type & MB_ICONERROR);
+    // Passes read the same values and stay quiet about them.
+    for (int pass = 0; pass < 3; ++pass) Application().Guard([] { TrayForm->CheckTimerTimer(); });
+    EXPECT_EQ(messages->Shown.size(), 1u);
+    // Nothing stored was overwritten, and the menu still ends the program.
+    DWORD interval = 0;
+    EXPECT_FALSE(RegDwordValue(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", interval));
+    EXPECT_EQ(TrayForm->TrayMenu.Items().size(), 3u);
+    TrayForm->ExitOption->Click();
+    EXPECT_FALSE(OwnsTrayIcon(TrayForm->Handle()));
+}
+
 TEST_F(TrayFormTest, EveryStoredIntervalGivesAValidTimerInterval) {
     struct Case {
         int seconds;

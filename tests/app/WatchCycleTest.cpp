@@ -74,7 +74,7 @@ TEST_F(WatchCycleTest, EntryTextsSplitIntoTheirFourFields) {
     }
 }
 
-TEST_F(WatchCycleTest, AnAbsentBooleanEndsThePassWithAnErrorNamingTheValue) {
+TEST_F(WatchCycleTest, AnAbsentBooleanIsReportedWithAnErrorNamingTheValue) {
     StoreEntry("Folder1", "C:\\Jobs", "", 1, 1);
     DeleteRegValue(HKEY_CURRENT_USER, std::string(kSettings) + "\\Folder1", "ConvertToKappel");
     Tick();
@@ -121,10 +121,58 @@ TEST_F(WatchCycleTest, NoPassStartsWhileAnEarlierPassesErrorBoxIsOpen) {
     Tick();
     EXPECT_EQ(ticksInsideBox, 3);
     EXPECT_EQ(messages->Shown.size(), 1u);
-    // Once it is closed, the next failing pass reports again.
+    // Once it is closed, the next pass that finds a new fault reports again.
     messages->OnShow = nullptr;
+    SetRegString(HKEY_CURRENT_USER, std::string(kSettings) + "\\Folder1", "ConvertToKappel", "1");
     Tick();
     EXPECT_EQ(messages->Shown.size(), 2u);
+}
+
+TEST_F(WatchCycleTest, AValueThatCannotBeReadIsReportedOnceUntilItChangesAndTheDefaultIsUsed) {
+    const std::string entry = std::string(kSettings) + "\\Folder1";
+    StoreEntry("Folder1", "C:\\Jobs", "", 1, 1);
+    SetRegString(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", "45");
+    SetRegString(HKEY_CURRENT_USER, entry, "ConvertToKappel", "Yes");
+    std::vector<std::string> list;
+    TrayForm->GetFoldersList(list);
+    // One box for both, each named with where it is.
+    ASSERT_EQ(messages->Shown.size(), 1u);
+    const std::string& error = messages->Shown[0].Text;
+    EXPECT_NE(error.find("\"FolderCheckIntervalInSeconds\""), std::string::npos) << error;
+    EXPECT_NE(error.find("\"Folder1\": The registry value \"ConvertToKappel\""), std::string::npos) << error;
+    EXPECT_EQ(TrayForm->IntervalSeconds, 30);
+    EXPECT_EQ(TrayForm->CheckTimer.Interval(), 30000u);
+    EXPECT_EQ(list, std::vector<std::string>{"C:\\Jobs**0*-1"});
+    for (int pass = 0; pass < 3; ++pass) Tick();
+    EXPECT_EQ(messages->Shown.size(), 1u);
+
+    // Changed and still wrong: reported again, once.
+    SetRegString(HKEY_CURRENT_USER, entry, "ConvertToKappel", "True");
+    Tick();
+    Tick();
+    ASSERT_EQ(messages->Shown.size(), 2u);
+    EXPECT_EQ(messages->Shown[1].Text.find("Interval"), std::string::npos) << messages->Shown[1].Text;
+    // Mended, then broken again: reported again.
+    SetRegDword(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", 45);
+    Tick();
+    EXPECT_EQ(TrayForm->IntervalSeconds, 45);
+    SetRegString(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", "45");
+    Tick();
+    EXPECT_EQ(messages->Shown.size(), 3u);
+    EXPECT_EQ(TrayForm->IntervalSeconds, 30);
+}
+
+TEST_F(WatchCycleTest, AnEntryWithoutAFolderIsPassedOver) {
+    const std::string noPath = std::string(kSettings) + "\\NoPath";
+    SetRegDword(HKEY_CURRENT_USER, noPath, "ConvertToKappel", 1);
+    SetRegDword(HKEY_CURRENT_USER, noPath, "ConvertToVelmark", 1);
+    StoreEntry("EmptyPath", "", "Report", 1, 1);
+    StoreEntry("Folder1", "C:\\Jobs", "", 1, 0);
+    SetRegDword(HKEY_CURRENT_USER, kSettings, "ProcessSubFolderFiles", 1);
+    std::vector<std::string> list;
+    TrayForm->GetFoldersList(list);
+    EXPECT_EQ(list, std::vector<std::string>{"C:\\Jobs**-1*0"});
+    EXPECT_TRUE(messages->Shown.empty());
 }
 
 TEST_F(WatchCycleTest, AWindowOpenFromTheTrayHoldsPassesUntilClosedWithClose) {

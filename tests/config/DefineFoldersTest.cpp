@@ -248,7 +248,7 @@ TEST_F(DefineFoldersTest, TenEntriesComeBackInTheRegistrysOrderAndAreNumberedAne
     EXPECT_EQ(StoredEntryNames().size(), 10u);
 }
 
-TEST_F(DefineFoldersTest, OnlyTheFirstTenEntriesAreShownAndTheNextSaveDropsTheOthersAndForeignNames) {
+TEST_F(DefineFoldersTest, OnlyTheFirstTenEntriesAreShownAndTheNextSaveRenamesThemAndKeepsTheOthers) {
     for (int i = 1; i <= 12; ++i) {
         char name[16];
         std::snprintf(name, sizeof(name), "Entry%02d", i);
@@ -262,10 +262,12 @@ TEST_F(DefineFoldersTest, OnlyTheFirstTenEntriesAreShownAndTheNextSaveDropsTheOt
         EXPECT_EQ(Form().StringGrid.Cells(colFolder, row), path);
     }
     Form().CloseBtn.Click();
-    const std::vector<std::string> expected = {"Folder1",  "Folder10", "Folder2", "Folder3", "Folder4",
-                                               "Folder5",  "Folder6",  "Folder7", "Folder8", "Folder9"};
+    // The two the window did not show are still watched.
+    const std::vector<std::string> expected = {"Entry11", "Entry12", "Folder1", "Folder10", "Folder2", "Folder3",
+                                               "Folder4", "Folder5",  "Folder6", "Folder7",  "Folder8", "Folder9"};
     EXPECT_EQ(StoredEntryNames(), expected);
     EXPECT_EQ(StoredString(EntryKey("Folder10"), "Path"), "C:\\Entry10");
+    EXPECT_EQ(StoredString(EntryKey("Entry12"), "Path"), "C:\\Entry12");
 }
 
 TEST_F(DefineFoldersTest, OnlyAnExactYesIsSavedAsTrue) {
@@ -556,6 +558,180 @@ TEST_F(DefineFoldersTest, AnEntryWithoutPathShowsAnEmptyFolderAndIsDroppedByTheN
     EXPECT_EQ(Form().StringGrid.Cells(colKappel, 2), "Yes");
     Form().CloseBtn.Click();
     EXPECT_EQ(StoredEntryNames(), std::vector<std::string>{"Folder1"});
+}
+
+// A value as stored: its type and bytes, whatever they are.
+std::string RawValue(const std::string& key, const char* name) {
+    DWORD type = 0, size = 0;
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) !=
+        ERROR_SUCCESS)
+        return "absent";
+    std::string data(size, '\0');
+    RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size);
+    data.resize(size);
+    return std::to_string(type) + ":" + data;
+}
+
+// Every entry as the store holds it: name, path, flags and style sheet.
+std::vector<std::string> StoredEntries() {
+    std::vector<std::string> entries;
+    for (const auto& name : StoredEntryNames()) {
+        std::string entry = name;
+        for (const char* value : {"Path", "ConvertToKappel", "ConvertToVelmark", "StyleSheet"}) {
+            entry += '|';
+            entry += RawValue(EntryKey(name), value);
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// The same entries without their names, which a save may change.
+std::vector<std::string> StoredFolders() {
+    std::vector<std::string> folders;
+    for (const auto& entry : StoredEntries()) folders.push_back(entry.substr(entry.find('|')));
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+TEST_F(DefineFoldersTest, AfterALoadThatFailedCloseKeepsWhatItCouldNotReadAndSaysSo) {
+    struct Case {
+        const char* Name;
+        const char* Key;    // where the wrongly typed value is
+        const char* Value;
+        size_t RowsShown;
+    };
+    const Case cases[] = {
+        {"a flag of the second entry", "Folder2", "ConvertToKappel", 1},
+        {"the path of the second entry", "Folder2", "Path", 1},
+        {"the interval", "", "FolderCheckIntervalInSeconds", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ClearOrvaneRegistry();
+        WriteStartDefaults();
+        StoreEntry("Folder1", "C:\\Jobs", 1, 0);
+        StoreEntry("Folder2", "C:\\Broken", 1, 1);
+        StoreEntry("Folder3", "C:\\After", 0, 1);
+        const std::string key = *c.Key ? EntryKey(c.Key) : std::string(kSettingsKey);
+        SetRegString(HKEY_CURRENT_USER, key, c.Value, "1", REG_MULTI_SZ);
+        const std::vector<std::string> before = StoredEntries();
+        const std::string unreadable = RawValue(key, c.Value);
+        messages->Shown.clear();
+        CreateConfigWindow();
+        Form().Show();
+        ASSERT_EQ(messages->Shown.size(), 1u);
+        const std::string& error = messages->Shown[0].Text;
+        EXPECT_NE(error.find(c.Value), std::string::npos) << error;
+        if (*c.Key) {
+            EXPECT_NE(error.find(std::string("\"") + c.Key + "\""), std::string::npos) << error;
+        }
+        EXPECT_NE(error.find("Close keeps the settings that could not be read as they are"), std::string::npos) << error;
+        for (size_t row = 1; row <= 3; ++row)
+            EXPECT_EQ(Form().StringGrid.Cells(colFolder, static_cast<int>(row)).empty(), row > c.RowsShown) << row;
+        Form().TimerInterval.SetText("45");
+        Form().CloseBtn.Click();
+        EXPECT_EQ(messages->Shown.size(), 1u);
+        EXPECT_FALSE(Form().ConfigurationOpen);
+        EXPECT_EQ(StoredEntries(), before);
+        EXPECT_EQ(RawValue(key, c.Value), unreadable);
+        Application().DestroyForms();
+    }
+}
+
+TEST_F(DefineFoldersTest, AFolderAddedAfterAFailedLoadGoesBesideTheEntryThatCouldNotBeRead) {
+    StoreEntry("Folder1", "C:\\Jobs", 1, 0);
+    StoreEntry("Folder2", "C:\\Broken", 1, 1);
+    SetRegString(HKEY_CURRENT_USER, EntryKey("Folder2"), "ConvertToVelmark", "Yes");
+    const std::vector<std::string> broken = StoredEntries();
+    CreateConfigWindow();
+    Form().Show();
+    ASSERT_EQ(messages->Shown.size(), 1u);
+    Form().StringGrid.SetFocus();
+    Form().StringGrid.SetCells(colFolder, 2, "D:\\New");
+    Form().StringGrid.SetCells(colKappel, 2, "Yes");
+    Form().CloseBtn.Click();
+    EXPECT_EQ(StoredEntryNames(), (std::vector<std::string>{"Folder1", "Folder11", "Folder2"}));
+    EXPECT_EQ(StoredString(EntryKey("Folder2"), "Path"), "C:\\Broken");
+    EXPECT_EQ(StoredString(EntryKey("Folder2"), "ConvertToVelmark"), "Yes");
+    EXPECT_EQ(StoredString(EntryKey("Folder11"), "Path"), "D:\\New");
+    EXPECT_EQ(StoredDword(EntryKey("Folder11"), "ConvertToKappel"), 1u);
+}
+
+TEST_F(DefineFoldersTest, MoreThanTenEntriesAreAllStillCompleteAfterCloseWithoutAnEdit) {
+    for (int i = 1; i <= 12; ++i)
+        StoreEntry("Folder" + std::to_string(i), "C:\\Row" + std::to_string(i), i % 2, i % 3 == 0 ? 1 : 0);
+    const std::vector<std::string> before = StoredFolders();
+    CreateConfigWindow();
+    Form().Show();
+    // The store lists Folder1, Folder10, Folder11, Folder12, Folder2, ...: the
+    // window shows the first ten, and Folder8 and Folder9 stay out of it.
+    EXPECT_EQ(Form().StringGrid.Cells(colFolder, 10), "C:\\Row7");
+    Form().CloseBtn.Click();
+    EXPECT_TRUE(messages->Shown.empty());
+    EXPECT_EQ(StoredFolders(), before);
+    EXPECT_EQ(StoredEntryNames().size(), 12u);
+    EXPECT_EQ(StoredString(EntryKey("Folder8"), "Path"), "C:\\Row8");
+    EXPECT_EQ(StoredString(EntryKey("Folder9"), "Path"), "C:\\Row9");
+    // Closing again changes nothing more.
+    Form().Show();
+    Form().CloseBtn.Click();
+    EXPECT_EQ(StoredFolders(), before);
+}
+
+TEST_F(DefineFoldersTest, ASaveThatFailsHalfWayLosesNoEntry) {
+    // Under a volatile settings key the entries that exist can be written
+    // again, but no lasting new one can be made: the save fails at the first
+    // key it has to create.
+    ClearOrvaneRegistry();
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                              nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    for (int i = 1; i <= 10; ++i) {
+        HKEY entry = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(settings, ("Folder" + std::to_string(i)).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                                  KEY_ALL_ACCESS, nullptr, &entry, nullptr),
+                  ERROR_SUCCESS);
+        RegCloseKey(entry);
+        StoreEntry("Folder" + std::to_string(i), "C:\\Row" + std::to_string(i), 1, 0);
+    }
+    RegCloseKey(settings);
+    WriteStartDefaults();
+    const std::vector<std::string> before = StoredFolders();
+    CreateConfigWindow();
+    Form().Show();
+    // Shown in the store's order, the entries change places on the way back
+    // (Folder10's goes to Folder2, Folder2's to Folder3, ...): a ring.
+    Form().CloseBtn.Click();
+    ASSERT_EQ(messages->Shown.size(), 1u);
+    EXPECT_EQ(messages->Shown[0].Type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_TRUE(Form().ConfigurationOpen);
+    EXPECT_EQ(StoredFolders(), before);
+}
+
+TEST_F(DefineFoldersTest, LeavingTheWindowWithTheFocusInTheIntervalBoxChecksNothingThere) {
+    CreateConfigWindow();
+    Form().Show();
+    Form().TimerInterval.SetFocus();
+    Form().TimerInterval.SetText("5");
+    // Another program's window takes the focus.
+    UniqueWindow other(CreateWindowExA(0, "STATIC", "Another program", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                       nullptr, GetModuleHandleA(nullptr), nullptr));
+    SetForegroundWindow(other.get());
+    SetFocus(other.get());
+    ASSERT_NE(GetFocus(), Form().TimerInterval.Handle());
+    EXPECT_TRUE(messages->Shown.empty());
+    other.reset();
+    // Hidden by the title bar with the focus in the box: the hiding's check
+    // alone complains, and the window comes back.
+    Form().Show();
+    Form().TimerInterval.SetFocus();
+    Form().TimerInterval.SetText("5");
+    SendMessageA(Form().Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(messages->Texts(), std::vector<std::string>{"Minimum time interval allowed is 10 seconds"});
+    EXPECT_TRUE(Form().Visible());
+    EXPECT_TRUE(Form().ConfigurationOpen);
 }
 
 TEST_F(DefineFoldersTest, HelpShowsTheHelpWindowAndLeavesThisOneOpen) {

@@ -203,6 +203,19 @@ TEST_F(FolderTableEditingTest, ACancelledBrowseChangesNothing) {
     EXPECT_EQ(Grid().Cells(colVelmark, 4), "");
 }
 
+TEST_F(FolderTableEditingTest, ABrowseConfirmingAnItemWithoutAFolderOnDiskLeavesTheRowAsItWas) {
+    // "My Computer": a shell item with no file-system path.
+    messages->BrowseAnswer = "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
+    ClickCell(colFolder, 1);
+    Form().StringGrid.SetFocus();
+    ClickButton(Form().BrowseBtn);
+    ASSERT_EQ(messages->Browsed.size(), 1u);
+    EXPECT_EQ(Grid().Cells(colFolder, 1), "C:\\Jobs");
+    EXPECT_EQ(Grid().Cells(colKappel, 1), "Yes");
+    EXPECT_EQ(Grid().Cells(colVelmark, 1), "No");
+    EXPECT_EQ(Grid().Cells(colStyleSheet, 1), "Summary");
+}
+
 TEST_F(FolderTableEditingTest, AClickInTheEditBoxDropsWhatWasTypedSinceItWasPlaced) {
     ClickCell(colFolder, 2);
     Form().CellEditBox.SetText("D:\\Half typed");

@@ -27,6 +27,32 @@ TEST_F(ApplicationTest, ShowingExceptionHoldsWhileTheErrorBoxIsOpen) {
     EXPECT_FALSE(Application().ShowingException());
 }
 
+TEST_F(ApplicationTest, EveryBoxCutsAVeryLongTextToAThousandCharactersAndAnEllipsis) {
+    struct Case {
+        size_t length;
+        size_t shown;
+        bool cut;
+    } cases[] = {{999, 999, false}, {1000, 1000, false}, {1001, 1003, true}, {64000, 1003, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string text(c.length, 'x');
+        messages->Shown.clear();
+        MessageDlgOk(text, TMsgDlgType::mtError);
+        ShowMessage(text);
+        ASSERT_EQ(messages->Shown.size(), 2u);
+        for (const auto& shown : messages->Shown) {
+            EXPECT_EQ(shown.Text.size(), c.shown);
+            EXPECT_EQ(shown.Text.compare(0, 999, text, 0, 999), 0);
+            EXPECT_EQ(shown.Text.size() >= 3 && shown.Text.substr(shown.Text.size() - 3) == "...", c.cut);
+        }
+    }
+    // An error that leaves a handler goes through the same place.
+    messages->Shown.clear();
+    Application().Guard([] { throw Exception("The registry value \"" + std::string(64000, 'v') + "\" is missing"); });
+    ASSERT_EQ(messages->Shown.size(), 1u);
+    EXPECT_EQ(messages->Shown[0].Text.size(), 1003u);
+}
+
 TEST_F(ApplicationTest, TimerTicksThroughTheMessageLoopAndZeroStopsIt) {
     TTimer timer(0);
     int ticks = 0;
