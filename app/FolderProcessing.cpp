@@ -1,8 +1,11 @@
 #include <string_view>
 #include <unordered_set>
 #include "app/ConvertControl.h"
+#include "app/FoundNames.h"
 #include "app/StyleSheet.h"
 #include "convert/ConvertFile.h"
+#include "convert/JobInspection.h"
+#include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
 
@@ -44,15 +47,18 @@ void SearchFolder(const std::string& folder, ListedFolder* files, std::vector<st
     if (!find) return;
     do {
         const DWORD attributes = data.dwFileAttributes;
+        std::string name;
         if (attributes & faDirectory) {
             if (!subFolders || (attributes & (faSysFile | faVolumeID))) continue;
-            const std::string_view name = data.cFileName;
-            if (name != "." && name != "..") subFolders->emplace_back(name);
+            // A linked folder (symbolic link, junction, mount point) is not
+            // walked into: a link to a folder above it makes a tree without end.
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+            if (std::string_view(data.cFileName) == "." || std::string_view(data.cFileName) == "..") continue;
+            if (UsableFoundName(data, name)) subFolders->push_back(std::move(name));
         } else if (files && !(attributes & faVolumeID)) {
-            if (MatchesExtension(data, ".job"))
-                files->Jobs.emplace_back(data.cFileName);
-            else if (MatchesExtension(data, ".vmk"))
-                files->Exports.emplace_back(data.cFileName);
+            const bool job = MatchesExtension(data, ".job");
+            if (!job && !MatchesExtension(data, ".vmk")) continue;
+            if (UsableFoundName(data, name)) (job ? files->Jobs : files->Exports).push_back(std::move(name));
         }
     } while (FindNextFileA(find.get(), &data));
 }
@@ -154,6 +160,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     };
 
     for (const ListedFolder& listed : folders) {
+        if (!PassMayGoOn()) return;
         if (listed.Jobs.empty() && listed.Exports.empty()) continue;
         const std::string& f = listed.Path;
         std::string styleSheetPath, extension;
@@ -164,6 +171,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         }
 
         for (const std::string& job : listed.Jobs) {
+            if (!PassMayGoOn()) return;
             const std::string jobPath = f + job;
             const std::string velmarkPath = ChangeFileExt(jobPath, ".vmk");
             bool probed = false;
@@ -175,13 +183,20 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                 }
                 return jobState == InputState::Ready;
             };
-            if (kappel && !FileExists(ChangeFileExt(jobPath, ".kpl"))) {
-                if (!jobReady()) continue;
-                ConvertJobFile(jobPath, ctKappel);
-            }
-            if (velmark && !FileExists(velmarkPath)) {
-                if (!jobReady()) continue;
-                ConvertJobFile(jobPath, ctVelmark);
+            // A fault inside a library's look at one job file leaves the rest
+            // of the pass to the other files; the file is tried again next pass.
+            try {
+                if (kappel && !FileExists(ChangeFileExt(jobPath, ".kpl"))) {
+                    if (!jobReady()) continue;
+                    ConvertJobFile(jobPath, ctKappel);
+                }
+                if (velmark && !FileExists(velmarkPath)) {
+                    if (!jobReady()) continue;
+                    ConvertJobFile(jobPath, ctVelmark);
+                }
+            } catch (const EInspectionFault& fault) {
+                if (InspectionFaults.NoteFirst(jobPath)) Application().ShowException(fault.what());
+                continue;
             }
             if (!reports) continue;
             const std::string report = f + ReportFileName(job, styleSheet, extension);
@@ -195,6 +210,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
 
         if (!reports) continue;
         for (const std::string& exportName : listed.Exports) {
+            if (!PassMayGoOn()) return;
             const std::string exportPath = f + exportName;
             const std::string report = f + ReportFileName(exportName, styleSheet, extension);
             if (FileExists(report)) continue;

@@ -25,6 +25,7 @@ void TTrayForm::CheckTimerTimer() {
     std::vector<std::string> entries;
     GetFoldersList(entries);
     for (const auto& entry : entries) {
+        if (!PassMayGoOn()) return;
         std::string path, styleSheet;
         bool kappel = false, velmark = false;
         FolderData(entry, path, styleSheet, kappel, velmark);

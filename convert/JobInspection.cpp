@@ -4,7 +4,6 @@
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
 #include "convert/StructuredGuard.h"
-#include "platform/Exception.h"
 #include "platform/Files.h"
 
 namespace {
@@ -38,7 +37,7 @@ bool InspectJobFile(const std::string& jobPath, const std::string& libraryPath, 
     if (!RunGuarded(CallInspect, &call, fault)) {
         const std::string description = DescribeFault(fault);
         library.reset();
-        throw Exception(description);
+        throw EInspectionFault(description + " encountered while inspecting the job file " + jobPath);
     }
     bool recognised = call.Result != 0;
     if (info.Version >= 1) {
