@@ -132,7 +132,10 @@ void TTrayForm::TrayIconNotify(LPARAM mouseMessage) {
 
 void TTrayForm::DefineFoldersClick() { DefineFoldersForm->Show(); }
 
+bool TTrayForm::PassMayGoOn() const { return !Exiting && !Application().Terminated(); }
+
 void TTrayForm::ExitOptionClick() {
+    Exiting = true;
     RemoveIcon();
     Application().ProcessMessages();
     Application().Terminate();

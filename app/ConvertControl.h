@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 #include "app/SettingsReader.h"
+#include "app/InspectionFaults.h"
+#include "app/ReportRuns.h"
 #include "config/Settings.h"
 #include "convert/ConversionPass.h"
 #include "platform/Files.h"
@@ -42,6 +44,13 @@ public:
     // folders: their searches, the existence tests the searches could not
     // answer and the probes of inputs.
     TFileCalls FileCalls;
+    // Set once "Exit" is chosen; a pass that is running ends before its next step.
+    bool Exiting = false;
+    TInspectionFaults InspectionFaults;
+    TReportRuns ReportRuns;
+
+    // False once the program is ending: a pass stops where it is.
+    bool PassMayGoOn() const;
 
     void CheckTimerTimer();
     void GetFoldersList(std::vector<std::string>& list);
@@ -60,7 +69,8 @@ public:
     // known: path is then left as it was when the key is missing, or is a
     // bare "\Tabulon.exe" when the folder value is empty.
     bool GetReportGeneratorPath(std::string& path) const;
-    // Starts the report generator for one report and does not wait for it.
+    // Starts the report generator for one report and does not wait for it;
+    // nothing is started while the previous launch for that report still runs.
     void LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath, const std::string& report);
 
     void TrayIconNotify(LPARAM mouseMessage);

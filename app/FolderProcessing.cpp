@@ -2,9 +2,12 @@
 #include <unordered_set>
 #include "app/ConvertControl.h"
 #include "app/FolderListing.h"
+#include "app/FoundNames.h"
 #include "app/StyleSheet.h"
 #include "convert/ConversionPass.h"
 #include "convert/ConvertFile.h"
+#include "convert/JobInspection.h"
+#include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
 #include "platform/ScopeExit.h"
@@ -50,15 +53,18 @@ void SearchFolder(const std::string& folder, ListedFolder* files, std::vector<st
     do {
         if (files) files->Names.Add(data);
         const DWORD attributes = data.dwFileAttributes;
+        std::string name;
         if (attributes & faDirectory) {
             if (!subFolders || (attributes & (faSysFile | faVolumeID))) continue;
-            const std::string_view name = data.cFileName;
-            if (name != "." && name != "..") subFolders->emplace_back(name);
+            // A linked folder (symbolic link, junction, mount point) is not
+            // walked into: a link to a folder above it makes a tree without end.
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+            if (std::string_view(data.cFileName) == "." || std::string_view(data.cFileName) == "..") continue;
+            if (UsableFoundName(data, name)) subFolders->push_back(std::move(name));
         } else if (files && !(attributes & faVolumeID)) {
-            if (MatchesExtension(data, ".job"))
-                files->Jobs.emplace_back(data.cFileName);
-            else if (MatchesExtension(data, ".vmk"))
-                files->Exports.emplace_back(data.cFileName);
+            const bool job = MatchesExtension(data, ".job");
+            if (!job && !MatchesExtension(data, ".vmk")) continue;
+            if (UsableFoundName(data, name)) (job ? files->Jobs : files->Exports).push_back(std::move(name));
         }
     } while (FindNextFileA(find.get(), &data));
 }
@@ -154,6 +160,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
 
     // The existence tests are answered from the folder's search.
     for (ListedFolder& listed : folders) {
+        if (!PassMayGoOn()) return;
         if (listed.Jobs.empty() && listed.Exports.empty()) continue;
         const std::string& f = listed.Path;
         std::string styleSheetPath, extension;
@@ -165,6 +172,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
 
         auto exists = [&](const std::string& name) { return listed.Names.FileExists(f, name, &FileCalls); };
         for (const std::string& job : listed.Jobs) {
+            if (!PassMayGoOn()) return;
             const std::string jobPath = f + job;
             const std::string kappelName = ChangeFileExt(job, ".kpl"), velmarkName = ChangeFileExt(job, ".vmk");
             const std::string velmarkPath = f + velmarkName;
@@ -177,16 +185,23 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                 }
                 return jobState == InputState::Ready;
             };
+            // A fault inside a library's look at one job file leaves the rest
+            // of the pass to the other files; the file is tried again next pass.
             // Without a converter to load, the job file is not even probed.
-            if (kappel && !exists(kappelName) && conversions.MayConvert()) {
-                if (!jobReady()) continue;
-                listed.Names.Forget(kappelName);
-                ConvertJobFile(jobPath, ctKappel, conversions);
-            }
-            if (velmark && !exists(velmarkName) && conversions.MayConvert()) {
-                if (!jobReady()) continue;
-                listed.Names.Forget(velmarkName);
-                ConvertJobFile(jobPath, ctVelmark, conversions);
+            try {
+                if (kappel && !exists(kappelName) && conversions.MayConvert()) {
+                    if (!jobReady()) continue;
+                    listed.Names.Forget(kappelName);
+                    ConvertJobFile(jobPath, ctKappel, conversions);
+                }
+                if (velmark && !exists(velmarkName) && conversions.MayConvert()) {
+                    if (!jobReady()) continue;
+                    listed.Names.Forget(velmarkName);
+                    ConvertJobFile(jobPath, ctVelmark, conversions);
+                }
+            } catch (const EInspectionFault& fault) {
+                if (InspectionFaults.NoteFirst(jobPath)) Application().ShowException(fault.what());
+                continue;
             }
             if (!reports) continue;
             const std::string reportName = ReportFileName(job, styleSheet, extension);
@@ -204,6 +219,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
 
         if (!reports) continue;
         for (const std::string& exportName : listed.Exports) {
+            if (!PassMayGoOn()) return;
             const std::string exportPath = f + exportName;
             const std::string reportName = ReportFileName(exportName, styleSheet, extension);
             if (exists(reportName)) continue;

@@ -20,6 +20,7 @@ void TTrayForm::CheckTimerTimer() {
     GetFoldersList(entries);
     WatchPass pass;
     for (const auto& entry : entries) {
+        if (!PassMayGoOn()) return;
         std::string path, styleSheet;
         bool kappel = false, velmark = false;
         FolderData(entry, path, styleSheet, kappel, velmark);

@@ -23,7 +23,10 @@ struct FolderEntry {
     bool MakeVelmark = false;
 };
 
-// True when the style sheet field names a style sheet to apply.
+// True when the style sheet field names a style sheet to apply. A name with
+// a separator or ".." would take the style sheet from elsewhere and put the
+// reports outside the watched folder: it names none.
 inline bool IsStyleSheetChosen(const std::string& styleSheet) {
-    return !styleSheet.empty() && styleSheet != settings::kNoStyleSheet;
+    return !styleSheet.empty() && styleSheet != settings::kNoStyleSheet &&
+           styleSheet.find_first_of("\\/") == std::string::npos && styleSheet.find("..") == std::string::npos;
 }

@@ -5,7 +5,6 @@
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
 #include "convert/StructuredGuard.h"
-#include "platform/Exception.h"
 #include "platform/Files.h"
 
 namespace {
@@ -36,7 +35,7 @@ bool InspectWith(UniqueModule library, const std::string& jobPath, int16_t& vers
     if (!RunGuarded(CallInspect, &call, fault)) {
         const std::string description = DescribeFault(fault);
         library.reset();
-        throw Exception(description);
+        throw EInspectionFault(description + " encountered while inspecting the job file " + jobPath);
     }
     bool recognised = call.Result != 0;
     if (info.Version >= 1) {

@@ -3,6 +3,8 @@
 #include <sstream>
 #include "app/ConvertControl.h"
 #include "config/DefineFolders.h"
+#include "convert/ConverterFixtures.h"
+#include "convert/ConverterLocation.h"
 #include "platform/Application.h"
 
 std::string TestProgramFolder() {
@@ -83,6 +85,20 @@ std::vector<std::string> QuotedParts(const std::string& parameters) {
 
 std::string QuotedParameters(const std::string& input, const std::string& styleSheet, const std::string& report) {
     return "\"" + input + "\" \"" + styleSheet + "\" \"" + report + "\"";
+}
+
+void InstallFixtureConverters(const TempDir& libraries) {
+    const struct {
+        int family;
+        const char* version;
+    } families[] = {{cfValdric, "12.00"}, {cfMorvale, "5.00"}, {cfScribona, "3.00"}};
+    for (const auto& f : families) {
+        const std::string prefix = GetConverterPrefix(f.family);
+        const std::string folder = libraries / prefix + "\\";
+        MakeDirectory(folder);
+        InstallLibrary("fixture_" + prefix + ".dll", folder + prefix + ".dll");
+        RegisterFamily(f.family, folder, "", {{f.version, prefix + ".dll"}});
+    }
 }
 
 void StyleSheetFolder::Register() const {

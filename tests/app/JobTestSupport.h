@@ -59,6 +59,11 @@ private:
 // The style sheet line that declares a report extension.
 std::string ExtensionDeclaration(const std::string& extension);
 
+// One fixture converter library per family in a folder of its own below
+// libraries, registered for a single version: Valdric 12.00, Morvale 5.00,
+// Scribona 3.00.
+void InstallFixtureConverters(const TempDir& libraries);
+
 // Runs actions posted to a window of its own: a pass that handles one message
 // after a launch runs the action first posted.
 class PostedActions {

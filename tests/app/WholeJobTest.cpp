@@ -19,20 +19,7 @@ protected:
         JobTest::SetUp();
         styleSheets.Add("Stakeout.xsl", "htm");
     }
-    // One fixture library per family, registered for a single version.
-    void InstallConverters() {
-        const struct {
-            int family;
-            const char* version;
-        } families[] = {{cfValdric, "12.00"}, {cfMorvale, "5.00"}, {cfScribona, "3.00"}};
-        for (const auto& f : families) {
-            const std::string prefix = GetConverterPrefix(f.family);
-            const std::string folder = libraries / prefix + "\\";
-            MakeDirectory(folder);
-            InstallLibrary("fixture_" + prefix + ".dll", folder + prefix + ".dll");
-            RegisterFamily(f.family, folder, "", {{f.version, prefix + ".dll"}});
-        }
-    }
+    void InstallConverters() { InstallFixtureConverters(libraries); }
     std::vector<std::string> ReportInputs(const std::string& report) const {
         std::vector<std::string> inputs;
         for (const auto& launch : generator.Launches()) {

@@ -73,12 +73,20 @@ void RemoveTree(const std::string& path) {
         do {
             std::string name = data.cFileName;
             if (name == "." || name == "..") continue;
+            // A name the ANSI search cannot give as it is (made on the Unix
+            // side) is reached through its short alias.
+            if (name.find_first_of("\"*?<>|:") != std::string::npos && data.cAlternateFileName[0] != '\0')
+                name = data.cAlternateFileName;
             std::string full = folder + "\\" + name;
             SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL | (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY));
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            // A linked folder goes as the link alone: what it leads to is not ours.
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                if (!RemoveDirectoryA(full.c_str())) DeleteFileA(full.c_str());
+            } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveTree(full);
-            else
+            } else {
                 DeleteFileA(full.c_str());
+            }
         } while (FindNextFileA(find.get(), &data));
     }
     find.reset();

@@ -1,0 +1,14 @@
+#include "app/InspectionFaults.h"
+#include <windows.h>
+
+bool TInspectionFaults::NoteFirst(const std::string& jobPath) {
+    std::string key = jobPath;
+    if (!key.empty()) CharUpperBuffA(key.data(), static_cast<DWORD>(key.size()));
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExA(jobPath.c_str(), GetFileExInfoStandard, &data)) {
+        key += '|' + std::to_string(data.nFileSizeHigh) + ':' + std::to_string(data.nFileSizeLow) + '|' +
+               std::to_string(data.ftLastWriteTime.dwHighDateTime) + ':' +
+               std::to_string(data.ftLastWriteTime.dwLowDateTime);
+    }
+    return noted_.insert(std::move(key)).second;
+}

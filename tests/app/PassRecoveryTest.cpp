@@ -1,0 +1,160 @@
+// A pass meets the program ending, a faulting library, a report generator that
+// does not finish, and an error in one entry: what is left of the pass, and
+// what the passes after it still do.
+#include <windows.h>
+#include <algorithm>
+#include "JobTestSupport.h"
+#include "app/ConvertControl.h"
+#include "config/DefineFolders.h"
+#include "platform/Application.h"
+#include "platform/Files.h"
+
+namespace {
+
+constexpr char kSettings[] = "Software\\Orvane\\Halvorn";
+
+void StoreEntry(const std::string& name, const std::string& path, const std::string& styleSheet, bool kappel,
+                bool velmark) {
+    const std::string key = std::string(kSettings) + "\\" + name;
+    SetRegString(HKEY_CURRENT_USER, key, "Path", path);
+    SetRegString(HKEY_CURRENT_USER, key, "StyleSheet", styleSheet);
+    SetRegDword(HKEY_CURRENT_USER, key, "ConvertToKappel", kappel ? 1 : 0);
+    SetRegDword(HKEY_CURRENT_USER, key, "ConvertToVelmark", velmark ? 1 : 0);
+}
+
+class PassRecoveryTest : public JobTest {
+protected:
+    void SetUp() override {
+        JobTest::SetUp();
+        styleSheets.Add("Stakeout.xsl", "htm");
+        SetRegDword(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", 1);
+        SetRegDword(HKEY_CURRENT_USER, kSettings, "ProcessSubFolderFiles", 0);
+    }
+    // One tick that passes the guards, through the application's guard as the
+    // timer delivers it.
+    void Pass() {
+        TrayForm->Pause1->SetChecked(false);
+        Application().Guard([] { TrayForm->CheckTimerTimer(); });
+        TrayForm->Pause1->SetChecked(true);
+    }
+    std::vector<std::string> LaunchedReports() const {
+        std::vector<std::string> reports;
+        for (const auto& launch : generator.Launches()) {
+            const std::vector<std::string> parts = QuotedParts(ParametersOf(launch.CommandLine));
+            if (parts.size() == 3) reports.push_back(parts[2]);
+        }
+        std::sort(reports.begin(), reports.end());
+        return reports;
+    }
+    void ForgetLaunches() const { DeleteFileA((generator.Folder() + "launches.txt").c_str()); }
+    TempDir libraries;
+};
+
+TEST_F(PassRecoveryTest, ExitChosenDuringAPassEndsItBeforeItsNextStep) {
+    CreateForms();
+    TempDir one, two;
+    for (const char* job : {"a.job", "b.job", "c.job"}) {
+        WriteTextFile(one / job, "job");
+        WriteTextFile(two / job, "job");
+    }
+    StoreEntry("Folder1", one.Path(), "Stakeout", false, false);
+    StoreEntry("Folder2", two.Path(), "Stakeout", false, false);
+    // Chosen in the message handled after the first launch.
+    PostedActions actions;
+    Application().ProcessMessages();
+    actions.Post([] { TrayForm->ExitOption->Click(); });
+    Pass();
+    // The quit message is for the program's loop; the test's goes on.
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_FALSE(TrayForm->Busy);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(generator.Launches().size(), 1u);
+    // A pass that starts once the program is ending does nothing either.
+    TrayForm->ProcessFolder(one.Path(), "Stakeout", false, false);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(generator.Launches().size(), 1u);
+}
+
+TEST_F(PassRecoveryTest, AFaultWhileInspectingOneJobFileIsShownOnceAndThePassGoesOn) {
+    InstallFixtureConverters(libraries);
+    CreateForms();
+    TempDir jobs;
+    const std::string f = jobs.Path();
+    WriteTextFile(f + "bad.job", "inspect.munto=fault\n");
+    for (const char* good : {"a.job", "c.job", "e.job"}) WriteTextFile(f + good, "inspect.pelqor=1,1200\n");
+    StoreEntry("Folder1", f, "Stakeout", true, false);
+    TempDir later;
+    WriteTextFile(later / "later.job", "inspect.darvix=1,500\n");
+    StoreEntry("Folder2", later.Path(), "<None>", true, false);
+
+    for (int pass = 0; pass < 3; ++pass) Pass();
+    ASSERT_EQ(messages->Shown.size(), 1u);
+    const std::string& text = messages->Shown[0].Text;
+    EXPECT_EQ(text.rfind("Access violation at address ", 0), 0u) << text;
+    EXPECT_NE(text.find(f + "bad.job"), std::string::npos) << text;
+    EXPECT_FALSE(TrayForm->Busy);
+    for (const char* made : {"a.kpl", "c.kpl", "e.kpl"}) EXPECT_TRUE(FileExists(f + made)) << made;
+    EXPECT_TRUE(FileExists(later / "later.kpl"));
+    // The faulting file is left for the pass, and tried again on every pass.
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_TRUE(FileExists(f + "a(Stakeout).htm"));
+    EXPECT_FALSE(FileExists(f + "bad(Stakeout).htm"));
+    const std::string asked = ReadTextFile(f + "bad.job.asked");
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), '\n'), 3);
+
+    // Written anew, the file is a new file: its fault is shown again.
+    WriteTextFile(f + "bad.job", "inspect.munto=fault\ninspect.darvix=fault\n");
+    Pass();
+    EXPECT_EQ(messages->Shown.size(), 2u);
+}
+
+TEST_F(PassRecoveryTest, AReportIsNotLaunchedAgainWhileItsPreviousLaunchStillRuns) {
+    CreateForms();
+    TempDir jobs;
+    WriteTextFile(jobs / "a.job", "job");
+    WriteTextFile(jobs / "b.vmk", "export");
+    generator.Hold(true);
+    for (int pass = 0; pass < 4; ++pass) TrayForm->ProcessFolder(jobs.Path(), "Stakeout", false, false);
+    EXPECT_TRUE(WaitUntil([&] { return generator.Launches().size() >= 2; }));
+    generator.Hold(false);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(LaunchedReports(), (std::vector<std::string>{jobs / "a(Stakeout).htm", jobs / "b(Stakeout).htm"}));
+    EXPECT_TRUE(FileExists(jobs / "a(Stakeout).htm"));
+
+    // Once the generator has ended, a report it did not write is launched again.
+    DeleteFileA((jobs / "a(Stakeout).htm").c_str());
+    TrayForm->ProcessFolder(jobs.Path(), "Stakeout", false, false);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(generator.Launches().size(), 3u);
+    EXPECT_TRUE(FileExists(jobs / "a(Stakeout).htm"));
+}
+
+TEST_F(PassRecoveryTest, APassThatEndsInAnErrorLeavesTheNextPassEveryEntry) {
+    CreateForms();
+    TempDir one, two, three;
+    for (const TempDir* folder : {&one, &two, &three}) WriteTextFile(*folder / "a.job", "job");
+    StoreEntry("Folder1", one.Path(), "Stakeout", false, false);
+    StoreEntry("Folder2", two.Path(), "Missing", false, false);
+    StoreEntry("Folder3", three.Path(), "Stakeout", false, false);
+
+    Pass();
+    ASSERT_EQ(messages->Shown.size(), 1u);
+    EXPECT_FALSE(TrayForm->Busy);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(LaunchedReports(), std::vector<std::string>{one / "a(Stakeout).htm"});
+
+    // The cause mended, the next pass runs every entry; the report launched in
+    // the failed pass is launched again, since that pass's set is gone.
+    DeleteFileA((one / "a(Stakeout).htm").c_str());
+    ForgetLaunches();
+    styleSheets.Add("Missing.xsl", "htm");
+    Pass();
+    EXPECT_EQ(messages->Shown.size(), 1u);
+    EXPECT_FALSE(TrayForm->Busy);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(LaunchedReports(), (std::vector<std::string>{one / "a(Stakeout).htm", two / "a(Missing).htm",
+                                                           three / "a(Stakeout).htm"}));
+}
+
+}  // namespace
