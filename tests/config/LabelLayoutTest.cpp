@@ -7,15 +7,14 @@
 
 namespace {
 
+BOOL CALLBACK AddVisibleWindow(HWND window, LPARAM list) {
+    if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 std::vector<HWND> VisibleWindowsOf(HWND form) {
     std::vector<HWND> windows;
-    EnumChildWindows(
-        form,
-        [](HWND window, LPARAM list) {
-            if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    EnumChildWindows(form, &AddVisibleWindow, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 
