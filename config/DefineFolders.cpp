@@ -78,9 +78,9 @@ TDefineFoldersForm::TDefineFoldersForm()
       lblStyleSheetDevelopmentLink(*this, "bulletin", {314, 302, 0, 0}, TLabel::Style::Link),
       grpBoxTip(*this, "Tip", {kGroupLeft, kGroupTop, 393, 65}),
       imgProgramIcon(*this, ProgramIcon(), {kGroupLeft + 9, kGroupTop + 20, 32, 32}),
-      lblTip(*this,
+      lblTip(grpBoxTip,
              "Click this icon in the notifications area on the taskbar to reopen this configuration screen.",
-             {kGroupLeft + 48, kGroupTop + 18, 329, 33}, TLabel::Style::WordWrap),
+             {48, 18, 329, 33}, TLabel::Style::WordWrap),
       lblTabulonWarning(*this,
                         "The Tabulon program is not installed - style sheets cannot be applied. Install from:",
                         kWarningBounds, TLabel::Style::Bold),
@@ -115,15 +115,12 @@ TDefineFoldersForm::TDefineFoldersForm()
 void TDefineFoldersForm::ArrangeTabOrder() {
     // The dialog manager tabs through the windows in their stacking order,
     // and the editors must lie above the grid to be seen and clicked. With
-    // the grid at the bottom, the cycle still runs grid, editors, interval,
+    // the grid last (only the labels, which the form keeps beneath every
+    // control, lie under it), the cycle still runs grid, editors, interval,
     // check box, Close, Help and back to the grid.
-    TControl* const stack[] = {&CellEditBox,       &BrowseBtn,   &BoolComboBox,   &StyleSheetComboBox,
-                               &TimerInterval,     &chkProcessSubFolderFiles,     &CloseBtn,
-                               &btnHelp,           &imgProgramIcon, &lblTip,      &grpBoxTip,
-                               &Label1,            &lblConvertersPrompt,          &lblConvertersLink,
-                               &lblAdditionalStyleSheets,       &lblStyleSheetsLink, &lblDevelopmentRequest,
-                               &lblStyleSheetDevelopmentLink,   &lblTabulonWarning,  &lblTabulonInstall,
-                               &StringGrid};
+    TControl* const stack[] = {&CellEditBox,   &BrowseBtn,      &BoolComboBox, &StyleSheetComboBox,
+                               &TimerInterval, &chkProcessSubFolderFiles,      &CloseBtn,
+                               &btnHelp,       &imgProgramIcon, &grpBoxTip,    &StringGrid};
     HWND above = HWND_TOP;
     for (TControl* control : stack) {
         SetWindowPos(control->Handle(), above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -1,7 +1,9 @@
 #include "platform/Form.h"
+#include <vector>
 #include "platform/Application.h"
 #include "platform/Button.h"
 #include "platform/Control.h"
+#include "platform/Label.h"
 
 namespace {
 constexpr char kFormClass[] = "HalvornForm";
@@ -59,7 +61,20 @@ TForm* TForm::FromHandle(HWND window) noexcept {
     return reinterpret_cast<TForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
+void TForm::KeepLabelsBeneath() {
+    // Labels are painted on the form, beneath every windowed control; a new
+    // child window goes to the bottom, so a control made after a label would
+    // otherwise lie under it. The other controls keep their order, which is
+    // the tab order.
+    std::vector<HWND> labels;
+    for (HWND child = GetWindow(Handle(), GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (dynamic_cast<TLabel*>(TControl::FromHandle(child))) labels.push_back(child);
+    for (HWND label : labels)
+        SetWindowPos(label, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void TForm::Show() {
+    KeepLabelsBeneath();
     if (!Visible()) {
         FormShow();
         ShowWindow(Handle(), SW_SHOWNORMAL);

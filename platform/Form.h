@@ -32,7 +32,8 @@ public:
     HFONT Font() const noexcept;
 
     // Makes the form visible and brings it to the front; the show handler runs
-    // only on the change from hidden to visible.
+    // only on the change from hidden to visible. The form's labels go beneath
+    // all its other controls first.
     void Show();
     void Hide();
     bool Visible() const noexcept;
@@ -74,6 +75,7 @@ private:
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
     bool RouteCommand(WPARAM wParam, LPARAM lParam);
     static ATOM RegisterFormClass();
+    void KeepLabelsBeneath();
 
     UniqueWindow window_;
 };

@@ -16,6 +16,10 @@ LRESULT CALLBACK EraseProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 TGroupBox::TGroupBox(TForm& parent, const std::string& caption, const TBounds& bounds)
-    : TControl(parent, "BUTTON", caption, WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, bounds) {
+    : TControl(parent, "BUTTON", caption, WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | BS_GROUPBOX, bounds) {
     SetWindowSubclass(Handle(), &EraseProc, 1, 0);
+}
+
+HFONT TGroupBox::Font() const noexcept {
+    return reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0));
 }

@@ -1,6 +1,7 @@
 #include "platform/Label.h"
 #include <commctrl.h>
 #include "platform/Form.h"
+#include "platform/GroupBox.h"
 
 namespace {
 
@@ -31,8 +32,14 @@ LRESULT CALLBACK LinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 TLabel::TLabel(TForm& parent, const std::string& caption, const TBounds& bounds, Style style)
-    : TControl(parent, "STATIC", caption, StaticStyle(style), bounds), style_(style),
-      font_(DerivedFont(parent.Font(), style)) {
+    : TLabel(parent.Handle(), parent.Font(), caption, bounds, style) {}
+
+TLabel::TLabel(TGroupBox& group, const std::string& caption, const TBounds& bounds, Style style)
+    : TLabel(group.Handle(), group.Font(), caption, bounds, style == Style::Link ? Style::Plain : style) {}
+
+TLabel::TLabel(HWND parent, HFONT font, const std::string& caption, const TBounds& bounds, Style style)
+    : TControl(parent, font, "STATIC", caption, StaticStyle(style), bounds), style_(style),
+      font_(DerivedFont(font, style)) {
     if (font_) SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     if (style == Style::Link) SetWindowSubclass(Handle(), &LinkProc, 1, 0);
     if (bounds.Width == 0 || bounds.Height == 0) {

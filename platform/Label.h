@@ -2,12 +2,19 @@
 #include "platform/Control.h"
 #include "platform/Handles.h"
 
+class TGroupBox;
+
 // A static text. A link label is drawn blue and underlined with the hand
-// cursor and reports clicks.
+// cursor and reports clicks. The form keeps its labels beneath every other
+// control, so a label that a wider font makes longer never hides a control
+// beside it.
 class TLabel : public TControl {
 public:
     enum class Style { Plain, Bold, Link, WordWrap };
     TLabel(TForm& parent, const std::string& caption, const TBounds& bounds, Style style = Style::Plain);
+    // A label inside a group box, placed in the group's own coordinates; a
+    // link inside a group would not reach its form, so none is offered.
+    TLabel(TGroupBox& group, const std::string& caption, const TBounds& bounds, Style style = Style::Plain);
     TNotifyEvent OnClick;
     void Command(WORD code) override;
     bool ColorStatic(HDC dc, LRESULT& result) override;
@@ -15,6 +22,7 @@ public:
     int TextWidth() const;
 
 private:
+    TLabel(HWND parent, HFONT font, const std::string& caption, const TBounds& bounds, Style style);
     Style style_;
     UniqueGdiObject font_;
 };

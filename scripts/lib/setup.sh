@@ -4,7 +4,7 @@
 HALVORN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # Wine and Xvfb are not among them: they live in the test bed (testbed.sh).
 HALVORN_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-                  binutils-mingw-w64-x86-64 googletest debootstrap util-linux)
+                  binutils-mingw-w64-x86-64 googletest debootstrap util-linux nsis)
 
 halvorn_install() {
     local missing=()

@@ -22,8 +22,12 @@ in_tree() { chroot "$tree" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin 
 in_tree dpkg --add-architecture i386
 in_tree apt-get update -qq
 # Never install wine32: its 32-bit loader would replace the WoW64 mode.
-# cmake brings ctest; Xvfb gives the tests a display of their own.
-in_tree apt-get install -y -qq --no-install-recommends wine64 cmake xvfb xauth x11-utils >/dev/null
+# cmake brings ctest; Xvfb gives the tests a display of their own. Wine's
+# own fonts give "MS Sans Serif" (a bitmap font of the Windows metrics) and
+# Tahoma; without them every form falls back to a wider font. xdotool and
+# ImageMagick drive and photograph the windows for scripts/screenshots.
+in_tree apt-get install -y -qq --no-install-recommends wine64 fonts-wine cmake xvfb xauth x11-utils \
+    xdotool imagemagick >/dev/null
 # The 32-bit Windows-side DLLs only: unpacked from libwine:i386, never installed.
 in_tree sh -c 'cd /tmp && apt-get download -qq libwine:i386'
 mkdir -p "$tree/tmp/i386"

@@ -65,7 +65,8 @@ TEST_F(DefineFoldersTest, TheWindowHasItsControlsInTheirPlaces) {
         {&f.lblDevelopmentRequest, 13, 302, 0, 0, "To make a Custom Style sheet Development request read this"},
         {&f.grpBoxTip, 384, 250, 393, 65, "Tip"},
         {&f.imgProgramIcon, 384 + 9, 250 + 20, 32, 32, ""},
-        {&f.lblTip, 384 + 48, 250 + 18, 329, 33,
+        // The tip's text lies in the group, in the group's own coordinates.
+        {&f.lblTip, 48, 18, 329, 33,
          "Click this icon in the notifications area on the taskbar to reopen this configuration screen."},
     };
     for (const auto& place : places) {
