@@ -8,6 +8,17 @@ namespace {
 
 class DefineFoldersTest : public ConfigWindowTest {};
 
+// A key that lasts only as long as the session: under it no lasting key can be
+// made, which is how the tests make a save fail.
+bool CreateVolatileKey(HKEY parent, const std::string& name) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(parent, name.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
 TEST_F(DefineFoldersTest, FirstStartShowsAnEmptyTableThirtyAndAClearedCheckBox) {
     CreateConfigWindow();
     EXPECT_FALSE(Form().Visible());
@@ -491,11 +502,7 @@ TEST_F(DefineFoldersTest, ASettingsKeyThatCannotBeOpenedKeepsTheWindowOpen) {
     // Under a volatile key no lasting key can be made, so the save cannot
     // open the settings key.
     ClearOrvaneRegistry();
-    HKEY orvane = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Orvane", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &orvane, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(orvane);
+    ASSERT_TRUE(CreateVolatileKey(HKEY_CURRENT_USER, "Software\\Orvane"));
     CreateConfigWindow();
     Form().TimerInterval.SetText("40");
     Form().Show();
@@ -513,11 +520,7 @@ TEST_F(DefineFoldersTest, ASettingsKeyThatCannotBeOpenedKeepsTheWindowOpen) {
 TEST_F(DefineFoldersTest, AWriteErrorDuringTheSaveIsReportedAndKeepsTheWindowOpen) {
     // A volatile settings key cannot hold lasting entry keys.
     ClearOrvaneRegistry();
-    HKEY settings = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &settings, nullptr),
-              ERROR_SUCCESS);
-    RegCloseKey(settings);
+    ASSERT_TRUE(CreateVolatileKey(HKEY_CURRENT_USER, kSettingsKey));
     SetRegDword(HKEY_CURRENT_USER, kSettingsKey, "FolderCheckIntervalInSeconds", 30);
     SetRegDword(HKEY_CURRENT_USER, kSettingsKey, "ProcessSubFolderFiles", 0);
     CreateConfigWindow();
@@ -685,19 +688,11 @@ TEST_F(DefineFoldersTest, ASaveThatFailsHalfWayLosesNoEntry) {
     // again, but no lasting new one can be made: the save fails at the first
     // key it has to create.
     ClearOrvaneRegistry();
-    HKEY settings = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &settings, nullptr),
-              ERROR_SUCCESS);
+    ASSERT_TRUE(CreateVolatileKey(HKEY_CURRENT_USER, kSettingsKey));
     for (int i = 1; i <= 10; ++i) {
-        HKEY entry = nullptr;
-        ASSERT_EQ(RegCreateKeyExA(settings, ("Folder" + std::to_string(i)).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
-                                  KEY_ALL_ACCESS, nullptr, &entry, nullptr),
-                  ERROR_SUCCESS);
-        RegCloseKey(entry);
+        ASSERT_TRUE(CreateVolatileKey(HKEY_CURRENT_USER, std::string(kSettingsKey) + "\\Folder" + std::to_string(i)));
         StoreEntry("Folder" + std::to_string(i), "C:\\Row" + std::to_string(i), 1, 0);
     }
-    RegCloseKey(settings);
     WriteStartDefaults();
     const std::vector<std::string> before = StoredFolders();
     CreateConfigWindow();
