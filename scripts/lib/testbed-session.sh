@@ -14,7 +14,9 @@ for dir in $dirs; do
     mount --bind "$dir" "$tree$dir"
 done
 
-exec chroot "$tree" env -i HALVORN_CWD="$PWD" HOME=/root PATH=/usr/bin:/bin TERM="${TERM:-dumb}" \
+# Under a UTF-8 locale Wine can make file names outside ASCII; the Windows
+# side stays an en-US user with code page 1252.
+exec chroot "$tree" env -i HALVORN_CWD="$PWD" HOME=/root LANG=C.UTF-8 PATH=/usr/bin:/bin TERM="${TERM:-dumb}" \
     WINEPREFIX=/tmp/prefix WINEDEBUG=-all DISPLAY=:99 \
     WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=" \
     bash -c '
