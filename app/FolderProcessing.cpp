@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
+#include "platform/PathKey.h"
 #include "platform/ScopeExit.h"
 
 namespace {
@@ -109,14 +110,6 @@ InputState ProbeInput(const std::string& path, TFileCalls* calls) {
     }
 }
 
-// Report paths compare as the file system compares names: without regard to
-// letter case.
-std::string ReportKey(const std::string& path) {
-    std::string key = path;
-    if (!key.empty()) CharUpperBuffA(key.data(), static_cast<DWORD>(key.size()));
-    return key;
-}
-
 }  // namespace
 
 void TTrayForm::CollectSubFolders(const std::string& folder, std::vector<std::string>& list) {
@@ -153,7 +146,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     // A job file and its Velmark export lead to the same report: one report
     // generator per report, not two processes writing one file.
     auto launchOnce = [&](const std::string& input, const std::string& styleSheetPath, const std::string& report) {
-        if (pass.LaunchedReports.insert(ReportKey(report)).second) LaunchReportGenerator(input, styleSheetPath, report);
+        if (pass.LaunchedReports.insert(PathKey(report)).second) LaunchReportGenerator(input, styleSheetPath, report);
     };
 
     ConversionPass& conversions = pass.Conversions;
@@ -225,7 +218,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
             if (exists(reportName)) continue;
             const std::string report = f + reportName;
             // Launched from its job file already: no need to probe the export.
-            if (pass.LaunchedReports.count(ReportKey(report))) continue;
+            if (pass.LaunchedReports.count(PathKey(report))) continue;
             if (ProbeInput(exportPath, &FileCalls) != InputState::Ready) continue;
             launchOnce(exportPath, styleSheetPath, report);
         }

@@ -1,9 +1,9 @@
 #include "app/InspectionFaults.h"
 #include <windows.h>
+#include "platform/PathKey.h"
 
 bool TInspectionFaults::NoteFirst(const std::string& jobPath) {
-    std::string key = jobPath;
-    if (!key.empty()) CharUpperBuffA(key.data(), static_cast<DWORD>(key.size()));
+    std::string key = PathKey(jobPath);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (GetFileAttributesExA(jobPath.c_str(), GetFileExInfoStandard, &data)) {
         key += '|' + std::to_string(data.nFileSizeHigh) + ':' + std::to_string(data.nFileSizeLow) + '|' +
