@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include "JobTestSupport.h"
@@ -16,6 +17,29 @@ namespace {
 
 constexpr char kSettings[] = "Software\\Orvane\\Halvorn";
 constexpr int kJobs = 5;
+
+// Sends a message from a thread of its own, as the system sends the session's
+// end while the test goes on.
+class SentMessage {
+public:
+    SentMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+        : thread_([=, this] {
+              DWORD_PTR result = 0;
+              if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 30000, &result))
+                  result_ = static_cast<LRESULT>(result);
+              done_ = true;
+          }) {}
+    ~SentMessage() { thread_.join(); }
+    bool Answered() const { return done_ && result_ != kNoAnswer; }
+    bool Done() const { return done_; }
+    LRESULT Result() const { return result_; }
+
+private:
+    static constexpr LRESULT kNoAnswer = -12345;
+    std::atomic<LRESULT> result_{kNoAnswer};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
 
 class LongPassTest : public JobTest {
 protected:
@@ -69,6 +93,18 @@ protected:
         for (int i = 0; i < kJobs; ++i) count += FileExists(ChangeFileExt(Job(i), ".kpl")) ? 1 : 0;
         return count;
     }
+    // The system's question before the session ends, asked while the first
+    // job file is held; the answer, or no answer at all.
+    std::optional<LRESULT> AskToEndSessionWhileTheFirstJobFileIsLetThrough(HWND tray) const {
+        SentMessage query(tray, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        Release(1);
+        if (!WaitUntil([&] { return query.Done(); }, 35000) || !query.Answered()) return std::nullopt;
+        return query.Result();
+    }
+    static void EndSession(HWND tray, bool ends) {
+        DWORD_PTR result = 0;
+        EXPECT_TRUE(SendMessageTimeoutA(tray, WM_ENDSESSION, ends, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &result));
+    }
     bool Ended(DWORD timeoutMs = 30000) const {
         return WaitForSingleObject(program->Process(), timeoutMs) == WAIT_OBJECT_0;
     }
@@ -86,29 +122,6 @@ HWND MenuOf(HANDLE process) {
     if (menu) GetWindowThreadProcessId(menu, &owner);
     return menu && IsWindowVisible(menu) && owner == GetProcessId(process) ? menu : nullptr;
 }
-
-// Sends a message from a thread of its own, as the system sends the session's
-// end while the test goes on.
-class SentMessage {
-public:
-    SentMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-        : thread_([=, this] {
-              DWORD_PTR result = 0;
-              if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 30000, &result))
-                  result_ = static_cast<LRESULT>(result);
-              done_ = true;
-          }) {}
-    ~SentMessage() { thread_.join(); }
-    bool Answered() const { return done_ && result_ != kNoAnswer; }
-    bool Done() const { return done_; }
-    LRESULT Result() const { return result_; }
-
-private:
-    static constexpr LRESULT kNoAnswer = -12345;
-    std::atomic<LRESULT> result_{kNoAnswer};
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
 
 TEST_F(LongPassTest, TheTrayMenuOpensBetweenTwoJobFilesAndThePassGoesOnAfterIt) {
     const HWND tray = StartAndHoldFirstJob();
@@ -145,16 +158,9 @@ TEST_F(LongPassTest, AClosedTrayFormEndsThePassBeforeItsNextJobFileAndTheProgram
 TEST_F(LongPassTest, TheEndOfTheSessionEndsThePassBeforeItsNextJobFileAndThenTheProgram) {
     const HWND tray = StartAndHoldFirstJob();
     ASSERT_NE(tray, nullptr);
-    {
-        SentMessage query(tray, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
-        Release(1);
-        ASSERT_TRUE(WaitUntil([&] { return query.Done(); }, 35000));
-        ASSERT_TRUE(query.Answered());
-        // The program does not stand in the way of the sign-out.
-        EXPECT_EQ(query.Result(), TRUE);
-    }
-    DWORD_PTR result = 0;
-    EXPECT_TRUE(SendMessageTimeoutA(tray, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &result));
+    // The program does not stand in the way of the sign-out.
+    ASSERT_EQ(AskToEndSessionWhileTheFirstJobFileIsLetThrough(tray), TRUE);
+    EndSession(tray, true);
     EXPECT_TRUE(Ended());
     EXPECT_EQ(Made(), 1);
     EXPECT_EQ(Conversions(), 1);
@@ -163,15 +169,8 @@ TEST_F(LongPassTest, TheEndOfTheSessionEndsThePassBeforeItsNextJobFileAndThenThe
 TEST_F(LongPassTest, AnEndOfTheSessionCalledOffLetsTheWatchingGoOn) {
     const HWND tray = StartAndHoldFirstJob();
     ASSERT_NE(tray, nullptr);
-    {
-        SentMessage query(tray, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
-        Release(1);
-        ASSERT_TRUE(WaitUntil([&] { return query.Done(); }, 35000));
-        ASSERT_TRUE(query.Answered());
-        EXPECT_EQ(query.Result(), TRUE);
-    }
-    DWORD_PTR result = 0;
-    EXPECT_TRUE(SendMessageTimeoutA(tray, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &result));
+    ASSERT_EQ(AskToEndSessionWhileTheFirstJobFileIsLetThrough(tray), TRUE);
+    EndSession(tray, false);
     Release(1000);
     EXPECT_TRUE(WaitUntil([&] { return Made() == kJobs; }, 60000));
     EXPECT_EQ(Conversions(), kJobs);
