@@ -121,7 +121,7 @@ void TTrayForm::CollectSubFolders(const std::string& folder, std::vector<std::st
 }
 
 void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark) {
-    WatchPass pass;
+    WatchPass pass(ConversionNotices);
     ProcessFolder(std::move(folder), styleSheet, kappel, velmark, pass);
 }
 
@@ -153,7 +153,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
 
     // The existence tests are answered from the folder's search.
     for (ListedFolder& listed : folders) {
-        if (!PassMayGoOn()) return;
+        if (!NextStep(pass)) return;
         if (listed.Jobs.empty() && listed.Exports.empty()) continue;
         const std::string& f = listed.Path;
         std::string styleSheetPath, extension;
@@ -165,7 +165,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
 
         auto exists = [&](const std::string& name) { return listed.Names.FileExists(f, name, &FileCalls); };
         for (const std::string& job : listed.Jobs) {
-            if (!PassMayGoOn()) return;
+            if (!NextStep(pass)) return;
             const std::string jobPath = f + job;
             const std::string kappelName = ChangeFileExt(job, ".kpl"), velmarkName = ChangeFileExt(job, ".vmk");
             const std::string velmarkPath = f + velmarkName;
@@ -179,16 +179,17 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                 return jobState == InputState::Ready;
             };
             // A fault inside a library's look at one job file leaves the rest
-            // of the pass to the other files; the file is tried again next pass.
-            // Without a converter to load, the job file is not even probed.
+            // of the pass to the other files; the file is tried again once it
+            // has been written anew. Without a converter to load, the job file
+            // is not even probed.
             try {
                 if (kappel && !exists(kappelName) && conversions.MayConvert()) {
-                    if (!jobReady()) continue;
+                    if (InspectionFaults.Unchanged(jobPath) || !jobReady()) continue;
                     listed.Names.Forget(kappelName);
                     ConvertJobFile(jobPath, ctKappel, conversions);
                 }
                 if (velmark && !exists(velmarkName) && conversions.MayConvert()) {
-                    if (!jobReady()) continue;
+                    if (InspectionFaults.Unchanged(jobPath) || !jobReady()) continue;
                     listed.Names.Forget(velmarkName);
                     ConvertJobFile(jobPath, ctVelmark, conversions);
                 }
@@ -212,7 +213,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
 
         if (!reports) continue;
         for (const std::string& exportName : listed.Exports) {
-            if (!PassMayGoOn()) return;
+            if (!NextStep(pass)) return;
             const std::string exportPath = f + exportName;
             const std::string reportName = ReportFileName(exportName, styleSheet, extension);
             if (exists(reportName)) continue;

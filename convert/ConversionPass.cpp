@@ -2,6 +2,7 @@
 #include "convert/ConversionLog.h"
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
+#include "convert/JobFileNotices.h"
 
 const std::string& ConversionPass::NewestConverter(int family) {
     auto found = newest_.find(family);
@@ -55,4 +56,8 @@ void ConversionPass::WriteLogEntry(const std::string& folder, const std::string&
     if (loggedLines_.count(line)) return;
     ::WriteLogEntry(folder, message, today);
     loggedLines_.insert(line);
+}
+
+bool ConversionPass::FirstNotice(const std::string& jobPath, const std::string& message) {
+    return !notices_ || notices_->NoteFirst(jobPath, message);
 }

@@ -12,8 +12,15 @@
 #include <utility>
 #include "platform/Handles.h"
 
+class JobFileNotices;
+
 class ConversionPass {
 public:
+    ConversionPass() = default;
+    // A pass of the watch cycle: what its conversions show the user is noted
+    // in notices, which outlive the pass.
+    explicit ConversionPass(JobFileNotices& notices) : notices_(&notices) {}
+
     // FindNewestConverter.
     const std::string& NewestConverter(int family);
     // FindConverterForVersion.
@@ -29,6 +36,10 @@ public:
     // loaded: a conversion then ends before it touches the job file, and
     // shows, logs and makes nothing.
     bool MayConvert() const;
+    // Whether a message about a job file is for the user: once for the job
+    // file as it is and the message in a pass of the watch cycle, always
+    // otherwise.
+    bool FirstNotice(const std::string& jobPath, const std::string& message);
 
 private:
     struct Settings {
@@ -40,4 +51,5 @@ private:
     std::map<int, Settings> settings_;
     std::set<std::string> unloadable_;
     std::set<std::string> loggedLines_;
+    JobFileNotices* notices_ = nullptr;
 };
