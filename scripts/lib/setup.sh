@@ -2,9 +2,11 @@
 # builds both presets. Sourced by the scripts in this folder.
 
 HALVORN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-# Wine and Xvfb are not among them: they live in the test bed (testbed.sh).
+# Wine and Xvfb are not among them: they live in the test bed (testbed.sh);
+# qemu runs the emulated guest (guest.sh) where 32-bit code is refused.
 HALVORN_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-                  binutils-mingw-w64-x86-64 googletest debootstrap util-linux nsis)
+                  binutils-mingw-w64-x86-64 googletest debootstrap util-linux nsis
+                  qemu-system-x86 e2fsprogs)
 
 halvorn_install() {
     local missing=()

@@ -28,6 +28,10 @@ in_tree apt-get update -qq
 # ImageMagick drive and photograph the windows for scripts/screenshots.
 in_tree apt-get install -y -qq --no-install-recommends wine64 fonts-wine cmake xvfb xauth x11-utils \
     xdotool imagemagick >/dev/null
+# Where the processor refuses 32-bit code, the tree is also the root of an
+# emulated machine (guest.sh): its kernel, and busybox, xz and cpio for the
+# guest's small initramfs.
+in_tree apt-get install -y -qq --no-install-recommends linux-image-amd64 busybox-static xz-utils cpio >/dev/null
 # The 32-bit Windows-side DLLs only: unpacked from libwine:i386, never installed.
 in_tree sh -c 'cd /tmp && apt-get download -qq libwine:i386'
 mkdir -p "$tree/tmp/i386"

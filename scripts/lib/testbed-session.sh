@@ -15,23 +15,7 @@ for dir in $dirs; do
 done
 
 # Under a UTF-8 locale Wine can make file names outside ASCII; the Windows
-# side stays an en-US user with code page 1252.
-exec chroot "$tree" env -i HALVORN_CWD="$PWD" HOME=/root LANG=C.UTF-8 PATH=/usr/bin:/bin TERM="${TERM:-dumb}" \
-    WINEPREFIX=/tmp/prefix WINEDEBUG=-all DISPLAY=:99 \
-    WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=" \
-    bash -c '
-        set -u
-        cp -a /root/prefix /tmp/prefix
-        Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-        for _ in $(seq 1 100); do [ -e /tmp/.X11-unix/X99 ] && break; sleep 0.05; done
-        /usr/lib/wine/wineserver -p
-        # The prefix'"'"'s own processes (services, the desktop) start here, with
-        # no output of ours: started by a test, they would hold its output
-        # open, and CTest would wait for them.
-        /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null
-        cd "$HALVORN_CWD" 2>/dev/null || cd /
-        status=0
-        "$@" || status=$?
-        /usr/lib/wine/wineserver -k 2>/dev/null || true
-        exit $status
-    ' bash "$@"
+# side stays an en-US user with code page 1252. The repository is among the
+# folders bound in, at its own path.
+exec chroot "$tree" env -i HALVORN_CWD="$PWD" TERM="${TERM:-dumb}" PATH=/usr/bin:/bin \
+    bash "$(cd "$(dirname "$0")" && pwd)/wine-session.sh" "$@"

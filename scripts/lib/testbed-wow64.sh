@@ -7,10 +7,3 @@
 wow64_works() {
     /usr/lib/wine/wine64 "$1/tests/platform/platform_tests.exe" --gtest_list_tests >/dev/null 2>&1 </dev/null
 }
-
-wow64_refused() {
-    echo "!! This machine cannot run 32-bit code: Wine could not start the 32-bit build's test program." >&2
-    echo "!! The 32-bit build was compiled, but its programs were not run here." >&2
-    if [ -n "${HALVORN_REQUIRE_WIN32:-}" ]; then return 1; fi
-    return 0
-}

@@ -16,6 +16,19 @@ testbed_intact() {
         [ -f "$tree/usr/lib/x86_64-linux-gnu/wine/x86_64-unix/ntdll.so" ]
 }
 
+# testbed_prune KEEP: removes the cache's other entries of KEEP's kind (trees
+# or guests of other recipes), but none that a run holds or used within the
+# last day, so that checkouts of different ages can share one machine.
+testbed_prune() {
+    local keep=$1 old
+    for old in "${keep%-*}"-*; do
+        [ -d "$old" ] && [ "$old" != "$keep" ] || continue
+        case "$old" in *.partial) rm -rf --one-file-system "$old"; continue ;; esac
+        [ -z "$(find "$old.lock" -mmin -1440 2>/dev/null)" ] || continue
+        if flock -n -x "$old.lock" true 2>/dev/null; then rm -rf --one-file-system "$old" "$old.lock"; fi
+    done
+}
+
 # Sets HALVORN_TESTBED to a ready tree, building it first when needed.
 testbed_ensure() {
     [ "$(id -u)" -eq 0 ] || { echo "The test bed needs root (chroot and mounts)." >&2; return 1; }
@@ -28,13 +41,7 @@ testbed_ensure() {
     flock "$lock"
     if ! testbed_intact "$tree"; then
         echo "Preparing the Wine test bed in $tree (a few minutes, once)"
-        # Trees of other recipes go, unless a run still uses one.
-        local old
-        for old in "$HALVORN_TESTBED_CACHE"/tree-*; do
-            [ -d "$old" ] || continue
-            case "$old" in *.partial) rm -rf --one-file-system "$old"; continue ;; esac
-            if flock -n -x "$old.lock" true 2>/dev/null; then rm -rf --one-file-system "$old" "$old.lock"; fi
-        done
+        testbed_prune "$tree"
         local started=$SECONDS
         if ! sh "$recipe" "$tree.partial" >"$HALVORN_TESTBED_CACHE/recipe.log" 2>&1; then
             echo "Preparing the test bed failed; its log:" >&2
@@ -65,6 +72,7 @@ testbed_run() {
     local lock
     exec {lock}>"$HALVORN_TESTBED.lock"
     flock -s "$lock"
+    touch "$HALVORN_TESTBED.lock"
     # unshare ignores SIGINT and SIGTERM while it waits; killing it kills the
     # namespace's first process, and with it every process of the run. The
     # network namespace of its own keeps the display's abstract socket, which
