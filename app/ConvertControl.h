@@ -8,6 +8,8 @@
 #include <vector>
 #include "app/SettingsReader.h"
 #include "app/InspectionFaults.h"
+#include "app/LeftOutputs.h"
+#include "app/PassErrors.h"
 #include "app/ReportRuns.h"
 #include "config/Settings.h"
 #include "convert/ConversionPass.h"
@@ -48,6 +50,8 @@ public:
     bool Exiting = false;
     TInspectionFaults InspectionFaults;
     TReportRuns ReportRuns;
+    TPassErrors PassErrors;
+    TLeftOutputs LeftOutputs;
 
     // False once the program is ending: a pass stops where it is.
     bool PassMayGoOn() const;
