@@ -14,7 +14,7 @@ static_assert(NOTIFYICONDATAA_V1_SIZE == 88, "the icon record's first layout is 
 #endif
 
 UINT TimerIntervalMs(int seconds) noexcept {
-    if (seconds <= 0) return 0;
+    if (seconds <= 0) return TimerIntervalMs(settings::kDefaultIntervalSeconds);
     const long long milliseconds = static_cast<long long>(seconds) * 1000;
     return milliseconds > USER_TIMER_MAXIMUM ? USER_TIMER_MAXIMUM : static_cast<UINT>(milliseconds);
 }
@@ -89,7 +89,7 @@ void TTrayForm::AddIcon() { Shell_NotifyIconA(NIM_ADD, &IconData); }
 
 void TTrayForm::RemoveIcon() { Shell_NotifyIconA(NIM_DELETE, &IconData); }
 
-bool TTrayForm::FormMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
+bool TTrayForm::FormMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (message == WM_TRAYICON) {
         TrayIconNotify(lParam);
         result = 0;
@@ -103,6 +103,10 @@ bool TTrayForm::FormMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result
     if (message == WM_SHOWSETTINGSERRORS) {
         ShowSettingsErrors();
         result = 0;
+        return true;
+    }
+    if (message == WM_QUERYENDSESSION || message == WM_ENDSESSION) {
+        result = SessionEndMessage(message, wParam);
         return true;
     }
     if (taskbarCreated_ != 0 && message == taskbarCreated_) {
@@ -132,8 +136,6 @@ void TTrayForm::TrayIconNotify(LPARAM mouseMessage) {
 
 void TTrayForm::DefineFoldersClick() { DefineFoldersForm->Show(); }
 
-bool TTrayForm::PassMayGoOn() const { return !Exiting && !Application().Terminated(); }
-
 void TTrayForm::ExitOptionClick() {
     Exiting = true;
     RemoveIcon();
@@ -141,6 +143,11 @@ void TTrayForm::ExitOptionClick() {
     Application().Terminate();
 }
 
-void TTrayForm::FormClose(TCloseAction&) { RemoveIcon(); }
+// Closing the main form ends the program, also from outside (the installer
+// closes it so before it replaces the program): a running pass ends too.
+void TTrayForm::FormClose(TCloseAction&) {
+    Exiting = true;
+    RemoveIcon();
+}
 
 void TTrayForm::FormDestroy() { RemoveIcon(); }

@@ -13,6 +13,7 @@
 #include "app/ReportRuns.h"
 #include "config/Settings.h"
 #include "convert/ConversionPass.h"
+#include "convert/JobFileNotices.h"
 #include "platform/Files.h"
 #include "platform/Form.h"
 #include "platform/PopupMenu.h"
@@ -24,8 +25,10 @@ inline constexpr UINT WM_TRAYICON = WM_USER + 1;
 inline constexpr UINT WM_SHOWSETTINGSERRORS = WM_USER + 2;
 
 // Milliseconds for a stored interval in seconds. Zero and negative intervals
-// leave the timer stopped; an interval longer than the system timer can run
-// (about 24.8 days) is cut to that longest interval.
+// hold the watching (no pass runs), but the timer keeps ticking at the default
+// interval, so that a usable interval stored later is found; an interval
+// longer than the system timer can run (about 24.8 days) is cut to that
+// longest interval.
 UINT TimerIntervalMs(int seconds) noexcept;
 
 class TTrayForm : public TForm {
@@ -46,14 +49,21 @@ public:
     // folders: their searches, the existence tests the searches could not
     // answer and the probes of inputs.
     TFileCalls FileCalls;
-    // Set once "Exit" is chosen; a pass that is running ends before its next step.
+    // Set once the program is ending ("Exit", the tray form closed, the end of
+    // the session); a pass that is running ends before its next step.
     bool Exiting = false;
+    // Set while the session may be ending: the pass that runs ends before its
+    // next step, and no conversion starts that the system could cut short.
+    bool SessionEnding = false;
     TInspectionFaults InspectionFaults;
+    // What conversions have shown the user about job files, so that no pass
+    // shows it again for the same file.
+    JobFileNotices ConversionNotices;
     TReportRuns ReportRuns;
     TPassErrors PassErrors;
     TLeftOutputs LeftOutputs;
 
-    // False once the program is ending: a pass stops where it is.
+    // False once the program or the session is ending: a pass stops where it is.
     bool PassMayGoOn() const;
 
     void CheckTimerTimer();
@@ -92,11 +102,19 @@ private:
     // so that no report is launched twice in one pass, not even by two entries
     // naming one folder.
     struct WatchPass {
+        explicit WatchPass(JobFileNotices& notices) : Conversions(notices) {}
         std::unordered_set<std::string> LaunchedReports;
         // The conversion look-ups whose answers hold for the pass, shared by
         // its entries.
         ConversionPass Conversions;
+        // When the pass last let the waiting messages through.
+        ULONGLONG MessagesLetThrough = GetTickCount64();
     };
+    // Between two steps of a pass: lets the waiting messages through once the
+    // pass has kept them waiting a while, so that the icon, its menu and the
+    // windows answer during a long pass; then PassMayGoOn.
+    bool NextStep(WatchPass& pass);
+    LRESULT SessionEndMessage(UINT message, WPARAM wParam);
     // The work of one folder entry within the given pass.
     void ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark,
                        WatchPass& pass);

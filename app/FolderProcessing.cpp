@@ -122,7 +122,7 @@ void TTrayForm::CollectSubFolders(const std::string& folder, std::vector<std::st
 }
 
 void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark) {
-    WatchPass pass;
+    WatchPass pass(ConversionNotices);
     ProcessFolder(std::move(folder), styleSheet, kappel, velmark, pass);
 }
 
@@ -157,7 +157,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
 
     // The existence tests are answered from the folder's search.
     for (ListedFolder& listed : folders) {
-        if (!PassMayGoOn()) return;
+        if (!NextStep(pass)) return;
         if (listed.Jobs.empty() && listed.Exports.empty()) continue;
         const std::string& f = listed.Path;
         std::string styleSheetPath, extension;
@@ -200,7 +200,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
             }
         };
         for (const std::string& job : listed.Jobs) {
-            if (!PassMayGoOn()) return;
+            if (!NextStep(pass)) return;
             const std::string jobPath = f + job;
             const std::string kappelName = ChangeFileExt(job, ".kpl"), velmarkName = ChangeFileExt(job, ".vmk");
             const std::string velmarkPath = f + velmarkName;
@@ -214,15 +214,16 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                 return jobState == InputState::Ready;
             };
             // A fault inside a library's look at one job file leaves the rest
-            // of the pass to the other files; the file is tried again next pass.
-            // Without a converter to load, the job file is not even probed.
+            // of the pass to the other files; the file is tried again once it
+            // has been written anew. Without a converter to load, the job file
+            // is not even probed.
             try {
                 if (kappel && outputMissing(kappelName) && conversions.MayConvert()) {
-                    if (!jobReady()) continue;
+                    if (InspectionFaults.Unchanged(jobPath) || !jobReady()) continue;
                     convert(jobPath, kappelName, ctKappel);
                 }
                 if (velmark && outputMissing(velmarkName) && conversions.MayConvert()) {
-                    if (!jobReady()) continue;
+                    if (InspectionFaults.Unchanged(jobPath) || !jobReady()) continue;
                     convert(jobPath, velmarkName, ctVelmark);
                 }
             } catch (const EInspectionFault& fault) {
@@ -248,7 +249,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
 
         if (!folderReports) continue;
         for (const std::string& exportName : listed.Exports) {
-            if (!PassMayGoOn()) return;
+            if (!NextStep(pass)) return;
             const std::string exportPath = f + exportName;
             if (LeftOutputs.Holds(exportPath)) continue;
             const std::string reportName = ReportFileName(exportName, styleSheet, extension);

@@ -1,14 +1,17 @@
 #include "app/InspectionFaults.h"
-#include <windows.h>
+#include "convert/JobFileNotices.h"
 #include "platform/PathKey.h"
 
 bool TInspectionFaults::NoteFirst(const std::string& jobPath) {
-    std::string key = PathKey(jobPath);
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (GetFileAttributesExA(jobPath.c_str(), GetFileExInfoStandard, &data)) {
-        key += '|' + std::to_string(data.nFileSizeHigh) + ':' + std::to_string(data.nFileSizeLow) + '|' +
-               std::to_string(data.ftLastWriteTime.dwHighDateTime) + ':' +
-               std::to_string(data.ftLastWriteTime.dwLowDateTime);
-    }
-    return noted_.insert(std::move(key)).second;
+    std::string state = JobFileState(jobPath);
+    std::string& noted = noted_[PathKey(jobPath)];
+    if (noted == state) return false;
+    noted = std::move(state);
+    return true;
+}
+
+bool TInspectionFaults::Unchanged(const std::string& jobPath) const {
+    // Only a file that faulted costs a look at the disk.
+    const auto found = noted_.find(PathKey(jobPath));
+    return found != noted_.end() && found->second == JobFileState(jobPath);
 }

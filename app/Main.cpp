@@ -20,13 +20,21 @@ bool FirstArgumentIs(const wchar_t* wanted) {
     return matches;
 }
 
+// A copy that hangs would otherwise leave the user's start without a trace.
+void ShowRunningCopyNotAnswering() {
+    Application().ShowModalMessage(
+        "Halvorn is already running but does not answer.\n\nWait a moment and start Halvorn again. If it "
+        "still does not answer, end Halvorn.exe in the Task Manager, then start Halvorn again.",
+        Application().Title, MB_OK | MB_ICONWARNING);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const bool defineFolders = FirstArgumentIs(L"DefineFolders");
     TSingleInstance single;
     if (!single.First()) {
-        single.HandOver(defineFolders);
+        if (!single.HandOver(defineFolders)) ShowRunningCopyNotAnswering();
         return 0;
     }
     TApplication& application = Application();

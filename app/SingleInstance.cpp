@@ -6,6 +6,10 @@ constexpr char kMailboxName[] = "Local\\Orvane.Halvorn.Running";
 // How long a later copy waits for a copy that is still starting.
 constexpr DWORD kWaitForFirstMs = 10000;
 constexpr DWORD kPollMs = 50;
+// How long the running copy may take to answer. A copy that handles its
+// messages answers in a moment; SMTO_ABORTIFHUNG gives up at once on one the
+// system already knows as not responding.
+constexpr UINT kAnswerMs = 5000;
 }  // namespace
 
 TSingleInstance::TSingleInstance() {
@@ -23,18 +27,26 @@ void TSingleInstance::Publish(HWND trayWindow) noexcept {
     if (first_ && view_) InterlockedExchange(Slot(), HandleToLong(trayWindow));
 }
 
-void TSingleInstance::HandOver(bool showConfiguration) const noexcept {
-    if (!showConfiguration || !view_) return;
+bool TSingleInstance::HandOver(bool showConfiguration) const noexcept {
+    if (!view_) return true;
     HWND running = nullptr;
     for (DWORD waited = 0; waited <= kWaitForFirstMs; waited += kPollMs) {
         running = static_cast<HWND>(LongToHandle(InterlockedCompareExchange(Slot(), 0, 0)));
         if (running) break;
         Sleep(kPollMs);
     }
-    if (!running || !IsWindow(running)) return;
+    // A copy that never got as far as its tray window is stuck in its start.
+    if (!running) return false;
+    // A window that is gone belongs to a copy that is ending.
+    if (!IsWindow(running)) return true;
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(running, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerMs, &answer))
+        return !IsWindow(running);
+    if (!showConfiguration) return true;
     // The user started this copy, so it may hand the foreground on.
     DWORD process = 0;
     GetWindowThreadProcessId(running, &process);
     AllowSetForegroundWindow(process);
     PostMessageA(running, WM_SHOWCONFIGURATION, 0, 0);
+    return true;
 }

@@ -21,8 +21,9 @@ public:
     // The running copy: tells later copies where its tray form is.
     void Publish(HWND trayWindow) noexcept;
     // A later copy: has the running one show its configuration window when
-    // asked to; otherwise nothing visible happens.
-    void HandOver(bool showConfiguration) const noexcept;
+    // asked to; otherwise nothing visible happens. False when the running copy
+    // does not answer within a few seconds.
+    bool HandOver(bool showConfiguration) const noexcept;
 
 private:
     struct ViewTraits {

@@ -18,7 +18,10 @@ void TTrayForm::CheckTimerTimer() {
 
     std::vector<std::string> entries;
     GetFoldersList(entries);
-    WatchPass pass;
+    // A stored interval that is not positive holds the watching; the ticks
+    // only look for a usable one.
+    if (IntervalSeconds <= 0) return;
+    WatchPass pass(ConversionNotices);
     for (const auto& entry : entries) {
         if (!PassMayGoOn()) return;
         std::string path, styleSheet;

@@ -2,6 +2,7 @@
 #include "convert/ConversionLog.h"
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
+#include "convert/JobFileNotices.h"
 #include "platform/PathKey.h"
 
 const std::string& ConversionPass::NewestConverter(int family) {
@@ -79,4 +80,8 @@ void ConversionPass::WriteLogEntry(const std::string& folder, const std::string&
 bool ConversionPass::LogWorks(const std::string& folder) const {
     const auto found = logs_.find(PathKey(folder));
     return found != logs_.end() && !found->second.Failure;
+}
+
+bool ConversionPass::FirstNotice(const std::string& jobPath, const std::string& message) {
+    return !notices_ || notices_->NoteFirst(jobPath, message);
 }

@@ -16,8 +16,15 @@
 #include "convert/ConversionLog.h"
 #include "platform/Handles.h"
 
+class JobFileNotices;
+
 class ConversionPass {
 public:
+    ConversionPass() = default;
+    // A pass of the watch cycle: what its conversions show the user is noted
+    // in notices, which outlive the pass.
+    explicit ConversionPass(JobFileNotices& notices) : notices_(&notices) {}
+
     // FindNewestConverter.
     const std::string& NewestConverter(int family);
     // FindConverterForVersion.
@@ -39,6 +46,10 @@ public:
     // loaded: a conversion then ends before it touches the job file, and
     // shows, logs and makes nothing.
     bool MayConvert() const;
+    // Whether a message about a job file is for the user: once for the job
+    // file as it is and the message in a pass of the watch cycle, always
+    // otherwise.
+    bool FirstNotice(const std::string& jobPath, const std::string& message);
 
 private:
     struct Settings {
@@ -56,4 +67,5 @@ private:
     std::set<std::string> unloadable_;
     // By the folder's path key.
     std::map<std::string, FolderLog> logs_;
+    JobFileNotices* notices_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "convert/ConvertFile.h"
 #include <cstring>
 #include "config/DefineFolders.h"
+#include "convert/ConversionErrors.h"
 #include "convert/ConversionLog.h"
 #include "convert/ConversionPass.h"
 #include "convert/ConverterLibrary.h"
@@ -30,10 +31,29 @@ void CallTranslate(void* context) {
                                   NeverStopConversion, ReportConversionError, IgnoreConversionProgress, 0);
 }
 
-void ShowConversionFault(const std::string& description) {
+// A fault as the user tells one from another: its kind and its place in the
+// library's code. Where the library lay in memory is no part of it: loaded
+// anew, it may lie elsewhere.
+std::string FaultIdentity(const StructuredFault& fault) {
+    uintptr_t place = reinterpret_cast<uintptr_t>(fault.Address);
+    HMODULE module = nullptr;
+    char moduleName[MAX_PATH] = {};
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<const char*>(fault.Address), &module)) {
+        GetModuleFileNameA(module, moduleName, sizeof(moduleName));
+        place -= reinterpret_cast<uintptr_t>(module);
+    }
+    return "fault " + std::to_string(fault.Code) + " in " + moduleName + " at +" + std::to_string(place);
+}
+
+// A fault the user has seen for this job file as it is brings neither the
+// configuration window nor the box back. Called while the library is loaded.
+void ShowConversionFault(const std::string& jobPath, const StructuredFault& fault, ConversionPass& pass) {
+    if (!pass.FirstNotice(jobPath, FaultIdentity(fault))) return;
+    const std::string message = DescribeFault(fault) + " encountered during job file conversion";
     Application().BringToFront();
     if (DefineFoldersForm) DefineFoldersForm->Show();
-    MessageDlgOk(description + " encountered during job file conversion", TMsgDlgType::mtError);
+    MessageDlgOk(message, TMsgDlgType::mtError);
 }
 
 }  // namespace
@@ -102,13 +122,14 @@ bool ConvertJobFile(const std::string& jobPath, int target, ConversionPass& pass
         Application().SetScreenCursor(TCursor::crHourGlass);
         TranslateCall call{translate,          languageFile.c_str(), jobPath.c_str(), &source,
                            outputPath.c_str(), &destination,         0};
+        const ConversionErrorScope errors(jobPath, pass);
         StructuredFault fault;
         const bool returned = RunGuarded(CallTranslate, &call, fault);
         success = returned && call.Result != 0;
         // A half-written output of a failed call would count as made on
         // every later pass.
         if (!success && FileExists(outputPath) && !DeleteFileA(outputPath.c_str())) removeError = GetLastError();
-        if (!returned) ShowConversionFault(DescribeFault(fault));
+        if (!returned) ShowConversionFault(jobPath, fault, pass);
         if (success) success = FileExists(outputPath);
     }
     if (removeError != ERROR_SUCCESS)

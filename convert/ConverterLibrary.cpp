@@ -1,5 +1,5 @@
 #include "convert/ConverterLibrary.h"
-#include "platform/Dialogs.h"
+#include "convert/ConversionErrors.h"
 
 int WINAPI NeverStopConversion() { return 0; }
 
@@ -7,7 +7,7 @@ void WINAPI ReportConversionError(const char* text) {
     // The library's frames lie between here and our caller: no C++ error may
     // travel through them.
     try {
-        ShowMessage(std::string("Job file conversion error: ") + (text ? text : ""));
+        ConversionErrorScope::Report(text ? text : "");
     } catch (...) {
     }
 }

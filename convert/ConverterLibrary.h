@@ -59,8 +59,9 @@ using ConverterTranslate = int16_t(WINAPI*)(const char* languageFile, const char
                                             int reserved);
 
 int WINAPI NeverStopConversion();
-// Shows "Job file conversion error: " and the library's text; a null text
-// reads as empty. Nothing escapes into the library.
+// Shows "Job file conversion error: " and the library's text (a null text
+// reads as empty), once for the job file being converted and the text within
+// a pass of the watch cycle. Nothing escapes into the library.
 void WINAPI ReportConversionError(const char* text);
 void WINAPI IgnoreConversionProgress(int percent);
 

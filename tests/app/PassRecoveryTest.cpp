@@ -80,17 +80,76 @@ TEST_F(PassRecoveryTest, AFaultWhileInspectingOneJobFileIsShownOnceAndThePassGoe
     EXPECT_FALSE(TrayForm->Busy);
     for (const char* made : {"a.kpl", "c.kpl", "e.kpl"}) EXPECT_TRUE(FileExists(f + made)) << made;
     EXPECT_TRUE(FileExists(later / "later.kpl"));
-    // The faulting file is left for the pass, and tried again on every pass.
+    // The faulting file is left for the pass, and not inspected again while
+    // it stays as it is: each inspection would run the faulting code again.
     ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
     EXPECT_TRUE(FileExists(f + "a(Stakeout).htm"));
     EXPECT_FALSE(FileExists(f + "bad(Stakeout).htm"));
-    const std::string asked = ReadTextFile(f + "bad.job.asked");
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), '\n'), 3);
+    const auto inspections = [&] {
+        const std::string asked = ReadTextFile(f + "bad.job.asked");
+        return std::count(asked.begin(), asked.end(), '\n');
+    };
+    EXPECT_EQ(inspections(), 1);
 
-    // Written anew, the file is a new file: its fault is shown again.
+    // Written anew, the file is a new file: inspected again, its fault shown
+    // again, once.
     WriteTextFile(f + "bad.job", "inspect.munto=fault\ninspect.darvix=fault\n");
     Pass();
+    Pass();
     EXPECT_EQ(messages->Shown.size(), 2u);
+    EXPECT_EQ(inspections(), 2);
+}
+
+TEST_F(PassRecoveryTest, WhatAConversionShowsComesOnceForAJobFileAsItIsAndEachMessage) {
+    InstallFixtureConverters(libraries);
+    CreateForms();
+    TempDir jobs;
+    const std::string f = jobs.Path();
+    // Both outputs of each job fail: the Velmark conversion of reported.job
+    // reports the same text as its Kappel conversion, and crash.job faults at
+    // the same place twice (the library, loaded anew, may lie elsewhere);
+    // outputs.job names each output in its report.
+    const std::string reported = "inspect.munto=1,300\ntranslate=error:bad point,nooutput\n";
+    const std::string crash = "inspect.pelqor=1,1200\ntranslate=fault\n";
+    WriteTextFile(f + "reported.job", reported);
+    WriteTextFile(f + "crash.job", crash);
+    WriteTextFile(f + "outputs.job", "inspect.munto=1,300\ntranslate=erroroutput,nooutput\n");
+    StoreEntry("Folder1", f, "<None>", true, true);
+    // An interval the configuration window accepts as it hides.
+    SetRegDword(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", 10);
+    int configurationShown = 0;
+    // The user closes the configuration window that a fault brought up.
+    const auto passAndClose = [&] {
+        Pass();
+        if (!DefineFoldersForm->Visible()) return;
+        ++configurationShown;
+        DefineFoldersForm->Hide();
+        DefineFoldersForm->ConfigurationOpen = false;
+    };
+    const auto count = [&](const std::string& part) {
+        return std::count_if(messages->Shown.begin(), messages->Shown.end(),
+                             [&](const ShownMessage& shown) { return shown.Text.find(part) != std::string::npos; });
+    };
+    const std::string badPoint = "Job file conversion error: bad point";
+    const std::string fault = " encountered during job file conversion";
+
+    for (int pass = 0; pass < 3; ++pass) passAndClose();
+    EXPECT_EQ(count(badPoint), 1);
+    EXPECT_EQ(count(fault), 1);
+    EXPECT_EQ(count("Job file conversion error: " + f + "outputs.kpl"), 1);
+    EXPECT_EQ(count("Job file conversion error: " + f + "outputs.vmk"), 1);
+    EXPECT_EQ(messages->Shown.size(), 4u) << messages->Texts().back();
+    EXPECT_EQ(configurationShown, 1);
+
+    // Written anew, a job file is a new file: what its conversion shows
+    // comes again, once.
+    WriteTextFile(f + "reported.job", reported + "again\n");
+    WriteTextFile(f + "crash.job", crash + "again\n");
+    for (int pass = 0; pass < 2; ++pass) passAndClose();
+    EXPECT_EQ(count(badPoint), 2);
+    EXPECT_EQ(count(fault), 2);
+    EXPECT_EQ(messages->Shown.size(), 6u) << messages->Texts().back();
+    EXPECT_EQ(configurationShown, 2);
 }
 
 TEST_F(PassRecoveryTest, AReportIsNotLaunchedAgainWhileItsPreviousLaunchStillRuns) {

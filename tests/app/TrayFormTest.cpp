@@ -81,18 +81,39 @@ TEST_F(TrayFormTest, EveryStoredIntervalGivesAValidTimerInterval) {
         int seconds;
         UINT milliseconds;
     } cases[] = {
-        {INT_MIN, 0}, {-5, 0}, {0, 0}, {1, 1000}, {10, 10000},
+        // Not positive: the default interval, at which the stored one is looked for.
+        {INT_MIN, 30000}, {-5, 30000}, {0, 30000}, {1, 1000}, {10, 10000},
         {2147483, 2147483000u},                                  // the longest whole-second interval that fits
         {2147484, USER_TIMER_MAXIMUM}, {INT_MAX, USER_TIMER_MAXIMUM},
     };
     for (const auto& c : cases) EXPECT_EQ(TimerIntervalMs(c.seconds), c.milliseconds) << c.seconds;
 }
 
-TEST_F(TrayFormTest, AZeroOrNegativeStoredIntervalLeavesTheTimerStopped) {
+TEST_F(TrayFormTest, AZeroOrNegativeStoredIntervalHoldsTheWatchingUntilAUsableOneIsStored) {
+    TempDir watched;
+    const std::string entry = std::string(kSettings) + "\\Folder1";
+    SetRegString(HKEY_CURRENT_USER, entry, "Path", watched.Path());
+    SetRegString(HKEY_CURRENT_USER, entry, "StyleSheet", "<None>");
+    SetRegDword(HKEY_CURRENT_USER, entry, "ConvertToKappel", 1);
+    SetRegDword(HKEY_CURRENT_USER, entry, "ConvertToVelmark", 0);
+    // A tick as the system timer delivers it.
+    const auto tick = [] { SendMessageA(TrayForm->CheckTimer.Handle(), WM_TIMER, 1, 0); };
     for (int seconds : {0, -30}) {
         SetRegDword(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", static_cast<DWORD>(seconds));
         CreateForms();
-        EXPECT_FALSE(TrayForm->CheckTimer.Running()) << seconds;
+        EXPECT_TRUE(TrayForm->CheckTimer.Running()) << seconds;
+        EXPECT_EQ(TrayForm->CheckTimer.Interval(), 30000u) << seconds;
+        tick();
+        EXPECT_EQ(TrayForm->FileCalls.Listings, 0u) << seconds;
+        EXPECT_TRUE(TrayForm->CheckTimer.Running()) << seconds;
+
+        // A usable interval stored later, as the configuration window stores
+        // it, is taken at the next tick, which runs a pass.
+        SetRegDword(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", 10);
+        tick();
+        EXPECT_EQ(TrayForm->CheckTimer.Interval(), 10000u) << seconds;
+        EXPECT_TRUE(TrayForm->CheckTimer.Running()) << seconds;
+        EXPECT_EQ(TrayForm->FileCalls.Listings, 1u) << seconds;
         Application().DestroyForms();
     }
 }

@@ -36,9 +36,9 @@ TEST_F(WholeJobTest, EachJobFileGetsItsKappelFileThenItsVelmarkFileThenItsReport
     CreateForms();
     TempDir jobs;
     const std::string f = jobs.Path();
-    // Every conversion reports an error while it runs: the box shows which
-    // outputs exist at that moment.
-    WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\ntranslate=error:converting\n");
+    // Every conversion reports an error naming its output while it runs: the
+    // box shows which outputs exist at that moment.
+    WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\ntranslate=erroroutput\n");
     WriteTextFile(f + "unknown.job", "nothing recognises this\n");
     std::vector<std::pair<bool, bool>> seen;
     messages->OnShow = [&](const ShownMessage&) {
