@@ -1,35 +1,19 @@
 #include "app/LeftOutputs.h"
 #include <windows.h>
+#include "convert/JobFileNotices.h"
 #include "platform/PathKey.h"
 
-namespace {
-
-// The file's size and time of last change; false when there is no such file.
-bool FileStamp(const std::string& path, std::string& stamp) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
-        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        return false;
-    stamp = std::to_string(data.nFileSizeHigh) + ':' + std::to_string(data.nFileSizeLow) + '|' +
-            std::to_string(data.ftLastWriteTime.dwHighDateTime) + ':' +
-            std::to_string(data.ftLastWriteTime.dwLowDateTime);
-    return true;
-}
-
-}  // namespace
-
-void TLeftOutputs::Note(const std::string& path) {
-    std::string stamp;
-    if (FileStamp(path, stamp)) noted_[PathKey(path)] = stamp;
-}
+void TLeftOutputs::Note(const std::string& path) { noted_[PathKey(path)] = JobFileState(path); }
 
 TLeftOutputs::State TLeftOutputs::Retry(const std::string& path) {
     if (noted_.empty()) return State::None;
-    const auto found = noted_.find(PathKey(path));
+    const std::string key = PathKey(path);
+    const auto found = noted_.find(key);
     if (found == noted_.end()) return State::None;
-    std::string stamp;
-    const bool present = FileStamp(path, stamp);
-    if (present && stamp != found->second) {
+    // A state of the path alone: no file whose size and time can be read.
+    const std::string state = JobFileState(path);
+    const bool present = state != key;
+    if (present && state != found->second) {
         noted_.erase(found);
         return State::None;
     }
