@@ -8,6 +8,8 @@
 #include <vector>
 #include "app/SettingsReader.h"
 #include "app/InspectionFaults.h"
+#include "app/LeftOutputs.h"
+#include "app/PassErrors.h"
 #include "app/ReportRuns.h"
 #include "config/Settings.h"
 #include "convert/ConversionPass.h"
@@ -58,6 +60,8 @@ public:
     // shows it again for the same file.
     JobFileNotices ConversionNotices;
     TReportRuns ReportRuns;
+    TPassErrors PassErrors;
+    TLeftOutputs LeftOutputs;
 
     // False once the program or the session is ending: a pass stops where it is.
     bool PassMayGoOn() const;

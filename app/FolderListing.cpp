@@ -110,7 +110,10 @@ const FolderListing::Index& FolderListing::Aliases() {
 bool FolderListing::FileExists(const std::string& folder, const std::string& name, TFileCalls* calls) {
     auto ask = [&] { return ::FileExists(folder + name, calls); };
     const std::string key = Key(name);
-    if (!IsPlainName(name, key) || folder.size() + name.size() >= MAX_PATH) return ask();
+    // A path too long for the file system's 8-bit look-up is answered from
+    // the listing too: asked, the file system would call every such file
+    // missing, and its report would be launched again on every pass.
+    if (!IsPlainName(name, key)) return ask();
     const auto found = names_.find(key);
     // A name not listed may be a short alias. The system makes aliases with a
     // "~", so only a name with one may be both one entry's name and another's

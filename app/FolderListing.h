@@ -14,9 +14,10 @@ public:
     void Add(const WIN32_FIND_DATAA& entry);
 
     // True only for an existing file (a directory does not count), as
-    // FileExists(folder + name) would answer at the time of the search. Where
-    // the search cannot answer for certain it asks the file system for this
-    // one name, counted in calls.
+    // FileExists(folder + name) would answer at the time of the search, and
+    // also where the path is too long for that look-up. Where the search
+    // cannot answer for certain it asks the file system for this one name,
+    // counted in calls.
     bool FileExists(const std::string& folder, const std::string& name, TFileCalls* calls);
 
     // The pass has made, or tried to make, a file of this name since the

@@ -4,6 +4,7 @@
 #include "app/FolderListing.h"
 #include "app/FoundNames.h"
 #include "app/StyleSheet.h"
+#include "convert/ConversionLog.h"
 #include "convert/ConversionPass.h"
 #include "convert/ConvertFile.h"
 #include "convert/JobInspection.h"
@@ -144,9 +145,12 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true, &FileCalls);
 
     // A job file and its Velmark export lead to the same report: one report
-    // generator per report, not two processes writing one file.
+    // generator per report, not two processes writing one file. The listing
+    // may be minutes old by the time a report's turn comes: a report written
+    // since (its generator finished meanwhile) is not launched again.
     auto launchOnce = [&](const std::string& input, const std::string& styleSheetPath, const std::string& report) {
-        if (pass.LaunchedReports.insert(PathKey(report)).second) LaunchReportGenerator(input, styleSheetPath, report);
+        if (pass.LaunchedReports.insert(PathKey(report)).second && !FileExists(report, &FileCalls))
+            LaunchReportGenerator(input, styleSheetPath, report);
     };
 
     ConversionPass& conversions = pass.Conversions;
@@ -157,13 +161,44 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         if (listed.Jobs.empty() && listed.Exports.empty()) continue;
         const std::string& f = listed.Path;
         std::string styleSheetPath, extension;
+        bool folderReports = reports;
         if (reports) {
             styleSheetPath = StyleSheetPath(styleSheet);
-            GetStyleSheetFileExt(styleSheetPath, extension);
+            // A style sheet that cannot be read leaves this folder without
+            // its reports, not the pass without its other work. Whichever of
+            // its two files it is, it is one cause.
+            const std::string cause = ChangeFileExt(styleSheetPath, "");
+            try {
+                GetStyleSheetFileExt(styleSheetPath, extension);
+                PassErrors.Mended(cause);
+            } catch (const EInOutError& error) {
+                PassErrors.Failed(cause, error.what());
+                folderReports = false;
+            }
             if (!IsSoundReportExtension(extension)) extension = kDefaultReportExtension;
         }
 
         auto exists = [&](const std::string& name) { return listed.Names.FileExists(f, name, &FileCalls); };
+        // An unfinished output that a failed conversion left is no output.
+        auto outputMissing = [&](const std::string& name) {
+            if (!exists(name)) return true;
+            if (LeftOutputs.Retry(f + name) != TLeftOutputs::State::Removed) return false;
+            listed.Names.Forget(name);
+            return true;
+        };
+        // A log that cannot be written, or an unfinished output that cannot
+        // be removed, is shown once; the job goes on with its next output.
+        auto convert = [&](const std::string& jobPath, const std::string& outputName, int target) {
+            listed.Names.Forget(outputName);
+            try {
+                ConvertJobFile(jobPath, target, conversions);
+            } catch (const EConversionLogError& error) {
+                PassErrors.Failed(error.LogPath, error.what());
+            } catch (const EOutputLeftBehind& error) {
+                LeftOutputs.Note(error.OutputPath);
+                Application().ShowException(error.what());
+            }
+        };
         for (const std::string& job : listed.Jobs) {
             if (!NextStep(pass)) return;
             const std::string jobPath = f + job;
@@ -183,38 +218,40 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
             // has been written anew. Without a converter to load, the job file
             // is not even probed.
             try {
-                if (kappel && !exists(kappelName) && conversions.MayConvert()) {
+                if (kappel && outputMissing(kappelName) && conversions.MayConvert()) {
                     if (InspectionFaults.Unchanged(jobPath) || !jobReady()) continue;
-                    listed.Names.Forget(kappelName);
-                    ConvertJobFile(jobPath, ctKappel, conversions);
+                    convert(jobPath, kappelName, ctKappel);
                 }
-                if (velmark && !exists(velmarkName) && conversions.MayConvert()) {
+                if (velmark && outputMissing(velmarkName) && conversions.MayConvert()) {
                     if (InspectionFaults.Unchanged(jobPath) || !jobReady()) continue;
-                    listed.Names.Forget(velmarkName);
-                    ConvertJobFile(jobPath, ctVelmark, conversions);
+                    convert(jobPath, velmarkName, ctVelmark);
                 }
             } catch (const EInspectionFault& fault) {
                 if (InspectionFaults.NoteFirst(jobPath)) Application().ShowException(fault.what());
                 continue;
             }
-            if (!reports) continue;
+            if (!folderReports) continue;
             const std::string reportName = ReportFileName(job, styleSheet, extension);
             if (exists(reportName)) continue;
             const std::string report = f + reportName;
             // A Velmark file gone since the search leaves the job file as the
             // input, as it would have been had the search come later.
-            const InputState velmarkState =
-                exists(velmarkName) ? ProbeInput(velmarkPath, &FileCalls) : InputState::Gone;
+            const InputState velmarkState = exists(velmarkName) && !LeftOutputs.Holds(velmarkPath)
+                                                 ? ProbeInput(velmarkPath, &FileCalls)
+                                                 : InputState::Gone;
             if (velmarkState == InputState::Ready)
                 launchOnce(velmarkPath, styleSheetPath, report);
             else if (velmarkState == InputState::Gone && jobReady())
                 launchOnce(jobPath, styleSheetPath, report);
         }
 
-        if (!reports) continue;
+        if (conversions.LogWorks(f)) PassErrors.Mended(f + kConversionLogName);
+
+        if (!folderReports) continue;
         for (const std::string& exportName : listed.Exports) {
             if (!NextStep(pass)) return;
             const std::string exportPath = f + exportName;
+            if (LeftOutputs.Holds(exportPath)) continue;
             const std::string reportName = ReportFileName(exportName, styleSheet, extension);
             if (exists(reportName)) continue;
             const std::string report = f + reportName;

@@ -3,6 +3,7 @@
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
 #include "convert/JobFileNotices.h"
+#include "platform/PathKey.h"
 
 const std::string& ConversionPass::NewestConverter(int family) {
     auto found = newest_.find(family);
@@ -50,12 +51,35 @@ bool ConversionPass::MayConvert() const {
 void ConversionPass::WriteLogEntry(const std::string& folder, const std::string& message) {
     SYSTEMTIME today;
     GetLocalTime(&today);
-    // The day is part of the line: after midnight the log is read again.
-    const std::string line = folder + '\n' + message + '\n' + std::to_string(today.wYear) + '-' +
-                             std::to_string(today.wMonth) + '-' + std::to_string(today.wDay);
-    if (loggedLines_.count(line)) return;
-    ::WriteLogEntry(folder, message, today);
-    loggedLines_.insert(line);
+    // The day is part of the line: after midnight the kept lines lack it.
+    const std::string entry = LogEntryLine(message, today);
+    auto [found, fresh] = logs_.try_emplace(PathKey(folder));
+    FolderLog& log = found->second;
+    if (fresh) {
+        try {
+            log.Lines = ReadConversionLog(folder);
+        } catch (const EConversionLogError& error) {
+            log.Failure = error;
+            throw;
+        }
+        log.Known.insert(log.Lines.begin(), log.Lines.end());
+    }
+    if (log.Known.count(entry)) return;
+    if (log.Failure) throw *log.Failure;
+    log.Lines.push_back(entry);
+    try {
+        SaveConversionLog(folder, log.Lines);
+    } catch (const EConversionLogError& error) {
+        log.Lines.pop_back();
+        log.Failure = error;
+        throw;
+    }
+    log.Known.insert(entry);
+}
+
+bool ConversionPass::LogWorks(const std::string& folder) const {
+    const auto found = logs_.find(PathKey(folder));
+    return found != logs_.end() && !found->second.Failure;
 }
 
 bool ConversionPass::FirstNotice(const std::string& jobPath, const std::string& message) {

@@ -7,9 +7,13 @@
 #include <windows.h>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
+#include "convert/ConversionLog.h"
 #include "platform/Handles.h"
 
 class JobFileNotices;
@@ -29,9 +33,15 @@ public:
     bool ConverterSettings(int family, std::string& languageFile, std::string& geoDataFolder);
     // LoadConverterLibrary; a path that could not be loaded is not tried again.
     UniqueModule LoadConverter(const std::string& path);
-    // WriteLogEntry; a line found in a log or written to it is not looked
-    // for again.
+    // WriteLogEntry. Each folder's log is read once in the pass and its lines
+    // kept: a folder with hundreds of failing job files would otherwise read
+    // its whole log for each of them. A log that could not be read or
+    // written is not tried again in the pass; its error is thrown again for
+    // every entry it lacks.
     void WriteLogEntry(const std::string& folder, const std::string& message);
+    // True when the pass has read the folder's log, and written it whenever
+    // it had to, without an error.
+    bool LogWorks(const std::string& folder) const;
     // False once the pass has found that no family's newest converter can be
     // loaded: a conversion then ends before it touches the job file, and
     // shows, logs and makes nothing.
@@ -49,7 +59,13 @@ private:
     std::map<int, std::string> newest_;
     std::map<std::pair<int, int16_t>, std::string> forVersion_;
     std::map<int, Settings> settings_;
+    struct FolderLog {
+        std::vector<std::string> Lines;
+        std::unordered_set<std::string> Known;
+        std::optional<EConversionLogError> Failure;
+    };
     std::set<std::string> unloadable_;
-    std::set<std::string> loggedLines_;
+    // By the folder's path key.
+    std::map<std::string, FolderLog> logs_;
     JobFileNotices* notices_ = nullptr;
 };

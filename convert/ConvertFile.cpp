@@ -106,6 +106,11 @@ bool ConvertJobFile(const std::string& jobPath, int target, ConversionPass& pass
     destination.Version = destinationVersion;
     destination.Word6 = kDestinationWord;
 
+    // Only a file missing right now is made: one that appeared since the
+    // caller looked (an export copied in meanwhile) is never written over,
+    // and whatever lies at the output path after a failed call is its own.
+    if (FileExists(outputPath)) return false;
+    DWORD removeError = ERROR_SUCCESS;
     {
         // Once the library has been called: the cursor goes back and the
         // library's ".kpq" side file goes, however the call ended.
@@ -119,11 +124,18 @@ bool ConvertJobFile(const std::string& jobPath, int target, ConversionPass& pass
                            outputPath.c_str(), &destination,         0};
         const ConversionErrorScope errors(jobPath, pass);
         StructuredFault fault;
-        if (RunGuarded(CallTranslate, &call, fault))
-            success = call.Result != 0;
-        else
-            ShowConversionFault(jobPath, fault, pass);
+        const bool returned = RunGuarded(CallTranslate, &call, fault);
+        success = returned && call.Result != 0;
+        // A half-written output of a failed call would count as made on
+        // every later pass.
+        if (!success && FileExists(outputPath) && !DeleteFileA(outputPath.c_str())) removeError = GetLastError();
+        if (!returned) ShowConversionFault(jobPath, fault, pass);
         if (success) success = FileExists(outputPath);
     }
+    if (removeError != ERROR_SUCCESS)
+        throw EOutputLeftBehind("Cannot remove the unfinished file \"" + outputPath +
+                                    "\" that a failed conversion left. " + SystemErrorMessage(removeError) +
+                                    " Until it is deleted, the job file is not converted again.",
+                                outputPath);
     return success;
 }

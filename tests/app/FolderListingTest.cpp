@@ -131,10 +131,45 @@ TEST_F(FolderProcessingCallsTest, APassWithMissingOutputsMakesOnlyTheCallsThoseO
     TrayForm->FileCalls = {};
     TrayForm->ProcessFolder(f, "Stakeout", true, true);
     EXPECT_EQ(TrayForm->FileCalls.Listings, 2u);
-    EXPECT_EQ(TrayForm->FileCalls.Lookups, 0u);
+    // Each report looked up once more right before its launch.
+    EXPECT_EQ(TrayForm->FileCalls.Lookups, 2u);
     EXPECT_EQ(TrayForm->FileCalls.Opens, 3u);
     ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
     EXPECT_EQ(generator.Launches().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// Made through the system's long-path form, which the 8-bit calls do not take.
+std::wstring LongPathForm(const std::string& path) { return L"\\\\?\\" + std::wstring(path.begin(), path.end()); }
+
+bool WriteLongPathFile(const std::string& path) {
+    return static_cast<bool>(UniqueKernelHandle(CreateFileW(LongPathForm(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)));
+}
+
+TEST_F(FolderProcessingCallsTest, WhatTheListingHoldsCountsAlsoWhereAPathIsTooLongForTheLookUp) {
+    TempDir root;
+    const std::string f = root.Path();
+    const std::string base = std::string(MAX_PATH - f.size(), 'j');
+    ASSERT_LE(base.size() + std::string("(Stakeout).htm").size(), 255u) << "a name the file system takes";
+    std::vector<std::string> files;
+    for (const char* ending : {".job", ".kpl", ".vmk", "(Stakeout).htm"}) {
+        files.push_back(f + base + ending);
+        ASSERT_GE(files.back().size(), static_cast<size_t>(MAX_PATH));
+        ASSERT_TRUE(WriteLongPathFile(files.back())) << ending;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        TrayForm->FileCalls = {};
+        TrayForm->ProcessFolder(f, "Stakeout", true, true);
+        EXPECT_EQ(TrayForm->FileCalls.Lookups, 0u) << pass;
+        EXPECT_EQ(TrayForm->FileCalls.Opens, 0u) << pass;
+    }
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_TRUE(generator.Launches().empty());
+    for (const std::string& file : files) DeleteFileW(LongPathForm(file).c_str());
 }
 
 }  // namespace

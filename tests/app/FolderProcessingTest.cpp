@@ -33,16 +33,7 @@ protected:
     }
 
     // The inputs of the recorded launches, by report path.
-    std::vector<std::pair<std::string, std::string>> LaunchedReports() const {
-        std::vector<std::pair<std::string, std::string>> reports;
-        for (const auto& launch : generator.Launches()) {
-            // "input" "style sheet" "report"
-            const std::vector<std::string> parts = QuotedParts(ParametersOf(launch.CommandLine));
-            if (parts.size() == 3) reports.emplace_back(parts[2], parts[0]);
-        }
-        std::sort(reports.begin(), reports.end());
-        return reports;
-    }
+    std::vector<std::pair<std::string, std::string>> LaunchedReports() const { return generator.Reports(); }
 
     std::string StyleSheet() const { return styleSheets.Path() + "Stakeout.xsl"; }
 };
@@ -246,13 +237,17 @@ TEST_F(FolderProcessingTest, FilesStillBeingWrittenAreLeftForALaterPass) {
     EXPECT_EQ(LaunchedReports(), expected);
 }
 
-TEST_F(FolderProcessingTest, AStyleSheetThatCannotBeReadEndsTheEntryAndClearsBusy) {
+TEST_F(FolderProcessingTest, AStyleSheetThatCannotBeReadIsShownAndTheFolderGetsNoReports) {
     TempDir jobs;
     MakeDirectory(jobs / "Empty");
     // A folder without job files or exports never reads the style sheet.
     EXPECT_NO_THROW(TrayForm->ProcessFolder(jobs / "Empty", "Missing", false, false));
+    EXPECT_TRUE(messages->Shown.empty());
     WriteTextFile(jobs / "a.job", "job");
-    EXPECT_THROW(TrayForm->ProcessFolder(jobs.Path(), "Missing", false, false), EInOutError);
+    EXPECT_NO_THROW(TrayForm->ProcessFolder(jobs.Path(), "Missing", false, false));
+    ASSERT_EQ(messages->Shown.size(), 1u);
+    EXPECT_EQ(messages->Shown[0].Text.rfind("Cannot open file \"" + styleSheets.Path() + "Missing.xslt\".", 0), 0u)
+        << messages->Shown[0].Text;
     EXPECT_FALSE(TrayForm->Busy);
     ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
     EXPECT_TRUE(generator.Launches().empty());

@@ -1,5 +1,6 @@
 #include "JobTestSupport.h"
 #include <tlhelp32.h>
+#include <algorithm>
 #include <sstream>
 #include "app/ConvertControl.h"
 #include "config/DefineFolders.h"
@@ -41,6 +42,17 @@ std::vector<RecordedLaunch> InstalledReportGenerator::Launches() const {
         launches.push_back({std::stoi(line.substr(0, tab)), line.substr(tab + 1)});
     }
     return launches;
+}
+
+std::vector<std::pair<std::string, std::string>> InstalledReportGenerator::Reports() const {
+    std::vector<std::pair<std::string, std::string>> reports;
+    for (const auto& launch : Launches()) {
+        // "input" "style sheet" "report"
+        const std::vector<std::string> parts = QuotedParts(ParametersOf(launch.CommandLine));
+        if (parts.size() == 3) reports.emplace_back(parts[2], parts[0]);
+    }
+    std::sort(reports.begin(), reports.end());
+    return reports;
 }
 
 namespace {
@@ -145,6 +157,21 @@ LRESULT CALLBACK PostedActions::WndProc(HWND window, UINT message, WPARAM wParam
 OpenForWriting::OpenForWriting(const std::string& path)
     : handle_(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                           nullptr)) {}
+
+void StoreEntry(const std::string& name, const std::string& path, const std::string& styleSheet, bool kappel,
+                bool velmark) {
+    const std::string key = "Software\\Orvane\\Halvorn\\" + name;
+    SetRegString(HKEY_CURRENT_USER, key, "Path", path);
+    SetRegString(HKEY_CURRENT_USER, key, "StyleSheet", styleSheet);
+    SetRegDword(HKEY_CURRENT_USER, key, "ConvertToKappel", kappel ? 1 : 0);
+    SetRegDword(HKEY_CURRENT_USER, key, "ConvertToVelmark", velmark ? 1 : 0);
+}
+
+void JobTest::Pass() {
+    TrayForm->Pause1->SetChecked(false);
+    Application().Guard([] { TrayForm->CheckTimerTimer(); });
+    TrayForm->Pause1->SetChecked(true);
+}
 
 void JobTest::SetUp() {
     HalvornTest::SetUp();

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "platform/Handles.h"
 #include "support/TestSupport.h"
@@ -29,6 +30,8 @@ public:
     // While held, started generators record their launch but wait with the report.
     void Hold(bool held) const;
     std::vector<RecordedLaunch> Launches() const;
+    // The launches as (report, input) pairs, sorted.
+    std::vector<std::pair<std::string, std::string>> Reports() const;
     // Waits until no report generator process runs any more.
     static bool WaitUntilIdle(DWORD timeoutMs = 30000);
 
@@ -87,6 +90,10 @@ private:
     UniqueKernelHandle handle_;
 };
 
+// Stores a folder entry under the settings key as the configuration window does.
+void StoreEntry(const std::string& name, const std::string& path, const std::string& styleSheet, bool kappel,
+                bool velmark);
+
 // A clean registry with the report generator installed and a style sheet
 // folder registered, then the tray form and the configuration window. The
 // watch timer ticks fast but "Pause" is checked, so the message handled after
@@ -97,6 +104,9 @@ protected:
     void TearDown() override;
     // Creates the two forms; a test changes the registry facts before.
     void CreateForms();
+    // One tick that passes the guards, through the application's guard as the
+    // timer delivers it.
+    static void Pass();
 
     InstalledReportGenerator generator;
     StyleSheetFolder styleSheets;

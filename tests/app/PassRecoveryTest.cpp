@@ -13,15 +13,6 @@ namespace {
 
 constexpr char kSettings[] = "Software\\Orvane\\Halvorn";
 
-void StoreEntry(const std::string& name, const std::string& path, const std::string& styleSheet, bool kappel,
-                bool velmark) {
-    const std::string key = std::string(kSettings) + "\\" + name;
-    SetRegString(HKEY_CURRENT_USER, key, "Path", path);
-    SetRegString(HKEY_CURRENT_USER, key, "StyleSheet", styleSheet);
-    SetRegDword(HKEY_CURRENT_USER, key, "ConvertToKappel", kappel ? 1 : 0);
-    SetRegDword(HKEY_CURRENT_USER, key, "ConvertToVelmark", velmark ? 1 : 0);
-}
-
 class PassRecoveryTest : public JobTest {
 protected:
     void SetUp() override {
@@ -29,13 +20,6 @@ protected:
         styleSheets.Add("Stakeout.xsl", "htm");
         SetRegDword(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", 1);
         SetRegDword(HKEY_CURRENT_USER, kSettings, "ProcessSubFolderFiles", 0);
-    }
-    // One tick that passes the guards, through the application's guard as the
-    // timer delivers it.
-    void Pass() {
-        TrayForm->Pause1->SetChecked(false);
-        Application().Guard([] { TrayForm->CheckTimerTimer(); });
-        TrayForm->Pause1->SetChecked(true);
     }
     std::vector<std::string> LaunchedReports() const {
         std::vector<std::string> reports;
@@ -189,31 +173,37 @@ TEST_F(PassRecoveryTest, AReportIsNotLaunchedAgainWhileItsPreviousLaunchStillRun
     EXPECT_TRUE(FileExists(jobs / "a(Stakeout).htm"));
 }
 
-TEST_F(PassRecoveryTest, APassThatEndsInAnErrorLeavesTheNextPassEveryEntry) {
+TEST_F(PassRecoveryTest, AStyleSheetThatCannotBeReadIsShownOnceAndEveryOtherJobAndEntryGoesOn) {
+    InstallFixtureConverters(libraries);
     CreateForms();
     TempDir one, two, three;
-    for (const TempDir* folder : {&one, &two, &three}) WriteTextFile(*folder / "a.job", "job");
+    for (const TempDir* folder : {&one, &two, &three}) WriteTextFile(*folder / "a.job", "inspect.pelqor=1,1200\n");
     StoreEntry("Folder1", one.Path(), "Stakeout", false, false);
-    StoreEntry("Folder2", two.Path(), "Missing", false, false);
+    // Its style sheet is gone: its job files are converted all the same.
+    StoreEntry("Folder2", two.Path(), "Missing", true, false);
     StoreEntry("Folder3", three.Path(), "Stakeout", false, false);
 
-    Pass();
+    for (int pass = 0; pass < 3; ++pass) Pass();
     ASSERT_EQ(messages->Shown.size(), 1u);
+    EXPECT_NE(messages->Shown[0].Text.find(styleSheets.Path() + "Missing.xslt"), std::string::npos)
+        << messages->Shown[0].Text;
     EXPECT_FALSE(TrayForm->Busy);
+    EXPECT_TRUE(FileExists(two / "a.kpl"));
     ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
-    EXPECT_EQ(LaunchedReports(), std::vector<std::string>{one / "a(Stakeout).htm"});
+    EXPECT_EQ(LaunchedReports(), (std::vector<std::string>{one / "a(Stakeout).htm", three / "a(Stakeout).htm"}));
 
-    // The cause mended, the next pass runs every entry; the report launched in
-    // the failed pass is launched again, since that pass's set is gone.
-    DeleteFileA((one / "a(Stakeout).htm").c_str());
+    // Mended, the next pass makes its reports and shows nothing.
     ForgetLaunches();
     styleSheets.Add("Missing.xsl", "htm");
     Pass();
     EXPECT_EQ(messages->Shown.size(), 1u);
-    EXPECT_FALSE(TrayForm->Busy);
     ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
-    EXPECT_EQ(LaunchedReports(), (std::vector<std::string>{one / "a(Stakeout).htm", two / "a(Missing).htm",
-                                                           three / "a(Stakeout).htm"}));
+    EXPECT_EQ(LaunchedReports(), std::vector<std::string>{two / "a(Missing).htm"});
+    // Gone once more, it is shown once more.
+    DeleteFileA((styleSheets.Path() + "Missing.xsl").c_str());
+    Pass();
+    Pass();
+    EXPECT_EQ(messages->Shown.size(), 2u);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(WholeJobTest, EachJobFileGetsItsKappelFileThenItsVelmarkFileThenItsReport
     EXPECT_TRUE(FileExists(f + "a(Stakeout).htm"));
 }
 
-TEST_F(WholeJobTest, AJobFileWithNoOutputsCostsOneProbeOfEachInputAndOneLookUpOfTheNewVelmarkFile) {
+TEST_F(WholeJobTest, AJobFileWithNoOutputsCostsOneProbeOfEachInputAndOneLookUpOfTheNewVelmarkFileAndOfTheReport) {
     InstallConverters();
     CreateForms();
     TempDir jobs;
@@ -67,7 +67,8 @@ TEST_F(WholeJobTest, AJobFileWithNoOutputsCostsOneProbeOfEachInputAndOneLookUpOf
     TrayForm->FileCalls = {};
     TrayForm->ProcessFolder(f, "Stakeout", true, true);
     EXPECT_EQ(TrayForm->FileCalls.Listings, 1u);
-    EXPECT_EQ(TrayForm->FileCalls.Lookups, 1u);
+    // The report is looked up once more right before its launch.
+    EXPECT_EQ(TrayForm->FileCalls.Lookups, 2u);
     EXPECT_EQ(TrayForm->FileCalls.Opens, 2u);
     ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
     EXPECT_EQ(ReportInputs(f + "a(Stakeout).htm"), std::vector<std::string>{f + "a.vmk"});

@@ -2,6 +2,7 @@
 // pass: the results and log lines are those of conversions made one by one.
 #include "convert/ConversionPass.h"
 #include <algorithm>
+#include "convert/ConversionLog.h"
 #include "convert/ConvertFile.h"
 #include "convert/ConvertTestSupport.h"
 #include "convert/ConverterLocation.h"
@@ -45,7 +46,8 @@ TEST_F(ConversionPassTest, ConversionsSharingAPassGiveTheResultsAndLogLinesOfCon
     }
     EXPECT_EQ(shared, oneByOne);
     EXPECT_EQ(Log(), oneByOneLog);
-    EXPECT_EQ(std::count(oneByOne.begin(), oneByOne.end(), true), 4);
+    // Each output made once: the second call finds it there.
+    EXPECT_EQ(std::count(oneByOne.begin(), oneByOne.end(), true), 2);
     EXPECT_EQ(std::count(oneByOneLog.begin(), oneByOneLog.end(), '\n'), 3);
 }
 
@@ -60,6 +62,40 @@ TEST_F(ConversionPassTest, APassKnowsWhenNoConverterCanBeLoadedAtAll) {
     ConversionPass installed;
     EXPECT_TRUE(ConvertJobFile(job, ctKappel, installed));
     EXPECT_TRUE(installed.MayConvert());
+}
+
+TEST_F(ConversionPassTest, APassReadsEachFolderLogOnceAndTriesAFailedLogNoMore) {
+    SYSTEMTIME today;
+    GetLocalTime(&today);
+    const std::string log = jobs / "Halvorn.log";
+    const std::string a = LogEntryLine("A", today), b = LogEntryLine("B", today), c = LogEntryLine("C", today);
+    WriteTextFile(log, a + "\r\n" + b + "\r\n");
+    ConversionPass pass;
+    pass.WriteLogEntry(jobs.Path(), "A");
+    EXPECT_TRUE(pass.LogWorks(jobs.Path()));
+    {
+        // Held by another program, the log cannot be read again; the pass
+        // needs it only for a line it lacks, and then keeps it whole.
+        const UniqueKernelHandle held(
+            CreateFileA(log.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_NO_THROW(pass.WriteLogEntry(jobs.Path(), "B"));
+        EXPECT_NO_THROW(pass.WriteLogEntry(jobs.Path(), "A"));
+        try {
+            pass.WriteLogEntry(jobs.Path(), "C");
+            ADD_FAILURE() << "no error";
+        } catch (const EConversionLogError& error) {
+            EXPECT_EQ(error.LogPath, log);
+        }
+        EXPECT_FALSE(pass.LogWorks(jobs.Path()));
+    }
+    EXPECT_EQ(ReadTextFile(log), a + "\r\n" + b + "\r\n");
+    // Not tried again within the pass; the next pass writes it.
+    EXPECT_THROW(pass.WriteLogEntry(jobs.Path(), "C"), EConversionLogError);
+    EXPECT_NO_THROW(pass.WriteLogEntry(jobs.Path(), "B"));
+    ConversionPass next;
+    next.WriteLogEntry(jobs.Path(), "C");
+    EXPECT_EQ(ReadTextFile(log), a + "\r\n" + b + "\r\n" + c + "\r\n");
 }
 
 }  // namespace

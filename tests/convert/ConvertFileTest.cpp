@@ -266,4 +266,65 @@ TEST_F(ConvertFileTest, AGeoDataFolderThatDoesNotFitIsNeverCut) {
     EXPECT_TRUE(messages->Shown.empty());
 }
 
+TEST_F(ConvertFileTest, AFailedOrFaultedCallLeavesNothingAtTheOutputPath) {
+    Application().CreateForm(DefineFoldersForm);
+    // The library began its output, as on a full disk, and then failed.
+    const struct {
+        const char* steering;
+        int target;
+        size_t boxes;
+    } cases[] = {
+        {"partial,zero", ctKappel, 0},
+        {"partial,error:Disk full,zero", ctVelmark, 1},
+        {"partial,fault", ctVelmark, 1},
+        {"partial,raise", ctKappel, 1},
+    };
+    for (const auto& c : cases) {
+        messages->Shown.clear();
+        const std::string job = Job("full.job", std::string("inspect.pelqor=1,1205\ntranslate=") + c.steering + "\n");
+        EXPECT_FALSE(ConvertJobFile(job, c.target)) << c.steering;
+        EXPECT_FALSE(Exists(job, c.target == ctKappel ? ".kpl" : ".vmk")) << c.steering;
+        EXPECT_EQ(messages->Shown.size(), c.boxes) << c.steering;
+        DefineFoldersForm->Hide();
+    }
+    // Nothing stands in the way of the next call.
+    const std::string job = Job("full.job", "inspect.pelqor=1,1205\n");
+    EXPECT_TRUE(ConvertJobFile(job, ctKappel));
+    EXPECT_EQ(Field(job, ".kpl", "library"), "pelqor");
+}
+
+TEST_F(ConvertFileTest, AnOutputThatExistsIsNeverWrittenOverNorRemoved) {
+    for (int target : {ctKappel, ctVelmark}) {
+        const char* extension = target == ctKappel ? ".kpl" : ".vmk";
+        for (const char* steering : {"kpq", "partial,zero"}) {
+            const std::string job = Job("own.job", std::string("inspect.pelqor=1,1205\ntranslate=") + steering + "\n");
+            WriteTextFile(ChangeFileExt(job, extension), "the user's own");
+            EXPECT_FALSE(ConvertJobFile(job, target)) << extension << steering;
+            EXPECT_EQ(Output(job, extension), "the user's own") << extension << steering;
+            // The library was not called.
+            EXPECT_FALSE(FileExists(jobs / "own.kpq")) << extension << steering;
+        }
+        DeleteFileA(ChangeFileExt(jobs / "own.job", extension).c_str());
+    }
+    EXPECT_TRUE(messages->Shown.empty());
+}
+
+TEST_F(ConvertFileTest, AnUnfinishedOutputThatCannotBeRemovedRaisesAnErrorNamingIt) {
+    const std::string job = Job("stuck.job", "inspect.munto=1,412\ntranslate=kpq,partial,readonly,zero\n");
+    const std::string output = ChangeFileExt(job, ".kpl");
+    try {
+        ConvertJobFile(job, ctKappel);
+        ADD_FAILURE() << "no error";
+    } catch (const EOutputLeftBehind& error) {
+        EXPECT_EQ(error.OutputPath, output);
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot remove the unfinished file \"" + output + "\"", 0), 0u)
+            << error.what();
+    }
+    // The call is over all the same: the cursor back, the side file and the library gone.
+    EXPECT_EQ(Application().ScreenCursor(), TCursor::crDefault);
+    EXPECT_FALSE(FileExists(jobs / "stuck.kpq"));
+    EXPECT_FALSE(Loaded(LibraryPath(cfScribona, 412)));
+    EXPECT_TRUE(messages->Shown.empty());
+}
+
 }  // namespace
