@@ -24,7 +24,7 @@ guest_intact() {
 guest_ensure() {
     local here="$HALVORN_ROOT/scripts/lib/guest"
     local key
-    key=$( { basename "$HALVORN_TESTBED"; cat "$here"/*.sh "$HALVORN_ROOT/scripts/lib/guest.sh"; } | sha256sum | cut -c1-16)
+    key=$( { basename "$HALVORN_TESTBED"; cat "$here"/*.sh; declare -f guest_make; } | sha256sum | cut -c1-16)
     local dir="$HALVORN_TESTBED_CACHE/guest-$key"
     local lock
     exec {lock}>"$HALVORN_TESTBED_CACHE/guest.lock"
@@ -106,7 +106,11 @@ guest_run() {
     mkdir -p "$HALVORN_TESTBED_CACHE/runs"
     local ctl
     ctl=$(mktemp -d "$HALVORN_TESTBED_CACHE/runs/run.XXXXXX")
-    { printf 'cd %q 2>/dev/null || cd /\n' "$PWD"; printf '%q ' "$@"; echo; } >"$ctl/cmd"
+    # Programs in the guest run several times slower than natively: the tests
+    # stretch their bounds on waits that much.
+    { printf 'cd %q 2>/dev/null || cd /\n' "$PWD"
+      printf 'export HALVORN_CWD=%q HALVORN_WAIT_SCALE=4\n' "$PWD"
+      printf '%q ' "$@"; echo; } >"$ctl/cmd"
     : >"$ctl/shares"
     # security_model=none: files keep the owner and mode the guest gives them.
     local virtfs=(-virtfs "local,path=$ctl,mount_tag=halvornctl,security_model=none") i
@@ -123,13 +127,15 @@ guest_run() {
     # user mode as kernel accesses, and with SMAP on the guest kernel faults on
     # Wine's iretq (its way back from system calls and into 32-bit code).
     # panic=-1 with -no-reboot: a guest kernel that panics ends QEMU at once.
+    # no_timer_check: on a loaded host the emulated timer can miss the
+    # kernel's early check of it, which then panics.
     # The emulator goes before the machine's other work: under load, Wine's
     # start-up in the guest outlasts the waits Wine sets itself.
     local qemu=(nice -n "${HALVORN_GUEST_NICE:--10}" qemu-system-x86_64 -nodefaults -no-user-config -display none -serial stdio -no-reboot
                 -machine q35 -accel tcg,thread=multi -cpu max,-smap
                 -smp "$HALVORN_GUEST_SMP" -m "$HALVORN_GUEST_MEMORY"
                 -kernel "$HALVORN_GUEST/vmlinuz" -initrd "$HALVORN_GUEST/initrd.img"
-                -append "console=ttyS0 quiet loglevel=3 panic=-1"
+                -append "console=ttyS0 quiet loglevel=3 panic=-1 no_timer_check"
                 -drive "$drive" "${virtfs[@]}")
     local status try
     for try in 1 2 3; do

@@ -25,7 +25,7 @@ public:
     SentMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         : thread_([=, this] {
               DWORD_PTR result = 0;
-              if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, 30000, &result))
+              if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, WaitBound(30000), &result))
                   result_ = static_cast<LRESULT>(result);
               done_ = true;
           }) {}
@@ -103,10 +103,10 @@ protected:
     }
     static void EndSession(HWND tray, bool ends) {
         DWORD_PTR result = 0;
-        EXPECT_TRUE(SendMessageTimeoutA(tray, WM_ENDSESSION, ends, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &result));
+        EXPECT_TRUE(SendMessageTimeoutA(tray, WM_ENDSESSION, ends, ENDSESSION_LOGOFF, SMTO_NORMAL, WaitBound(10000), &result));
     }
     bool Ended(DWORD timeoutMs = 30000) const {
-        return WaitForSingleObject(program->Process(), timeoutMs) == WAIT_OBJECT_0;
+        return WaitForSingleObject(program->Process(), WaitBound(timeoutMs)) == WAIT_OBJECT_0;
     }
 
     TempDir libraries, jobs;
@@ -199,7 +199,7 @@ TEST_F(LongPassTest, ASecondStartSaysSoWhenTheRunningCopyDoesNotAnswer) {
         EXPECT_NE(shown.find("Halvorn is already running but does not answer."), std::string::npos) << shown;
         EXPECT_NE(shown.find("end Halvorn.exe in the Task Manager"), std::string::npos) << shown;
         PostMessageA(box, WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(WaitForSingleObject(second.Process(), 20000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(second.Process(), WaitBound(20000)), WAIT_OBJECT_0);
     }
     // Answering again, the running copy takes the next start's request.
     Release(1000);
@@ -207,7 +207,7 @@ TEST_F(LongPassTest, ASecondStartSaysSoWhenTheRunningCopyDoesNotAnswer) {
     {
         RunningProgram third("DefineFolders");
         ASSERT_TRUE(third.Started());
-        EXPECT_EQ(WaitForSingleObject(third.Process(), 30000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(third.Process(), WaitBound(30000)), WAIT_OBJECT_0);
     }
     EXPECT_TRUE(WaitUntil([&] {
         const HWND configuration = program->ConfigurationWindow();

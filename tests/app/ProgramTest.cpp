@@ -31,7 +31,7 @@ TEST_F(ProgramTest, StartsWithItsTrayIconCreatesItsSettingsAndOpensTheConfigurat
 
     // Closing the main form ends the program and takes the icon with it.
     PostMessageA(tray, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForSingleObject(program.Process(), 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(program.Process(), WaitBound(20000)), WAIT_OBJECT_0);
     EXPECT_EQ(program.TrayWindow(), nullptr);
 }
 
@@ -65,7 +65,7 @@ TEST_F(ProgramTest, ASecondStartHandsOverToTheRunningCopyAndEnds) {
     {
         RunningProgram second;
         ASSERT_TRUE(second.Started());
-        EXPECT_EQ(WaitForSingleObject(second.Process(), 20000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(second.Process(), WaitBound(20000)), WAIT_OBJECT_0);
     }
     first.WaitForMessageLoop(tray);
     EXPECT_FALSE(IsWindowVisible(configuration));
@@ -74,7 +74,7 @@ TEST_F(ProgramTest, ASecondStartHandsOverToTheRunningCopyAndEnds) {
     {
         RunningProgram second("DefineFolders");
         ASSERT_TRUE(second.Started());
-        EXPECT_EQ(WaitForSingleObject(second.Process(), 20000), WAIT_OBJECT_0);
+        EXPECT_EQ(WaitForSingleObject(second.Process(), WaitBound(20000)), WAIT_OBJECT_0);
     }
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(configuration) != FALSE; }));
     EXPECT_EQ(WaitForSingleObject(first.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));

@@ -80,8 +80,8 @@ HWND RunningProgram::ConfigurationWindow() const {
 
 void RunningProgram::WaitForMessageLoop(HWND window) const {
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
-    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, WaitBound(10000), &result);
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, WaitBound(10000), &result);
 }
 
 bool RunningProgram::End() {

@@ -1,4 +1,5 @@
 #include "support/ModalWindowUser.h"
+#include "support/WaitBound.h"
 
 namespace {
 constexpr DWORD kFindTimeoutMs = 20000;
@@ -6,7 +7,7 @@ constexpr DWORD kCloseTimeoutMs = 5000;
 }  // namespace
 
 bool PollUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const ULONGLONG deadline = GetTickCount64() + WaitBound(timeoutMs);
     while (!condition()) {
         if (GetTickCount64() >= deadline) return false;
         Sleep(10);

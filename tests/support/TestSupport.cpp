@@ -137,7 +137,7 @@ bool RegDwordValue(HKEY root, const std::string& key, const std::string& name, D
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const ULONGLONG deadline = GetTickCount64() + WaitBound(timeoutMs);
     for (;;) {
         Application().ProcessMessages();
         if (condition()) return true;

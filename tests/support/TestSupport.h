@@ -8,6 +8,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "platform/ModalHost.h"
+#include "support/WaitBound.h"
 
 struct ShownMessage {
     std::string Text;
