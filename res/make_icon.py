@@ -7,7 +7,9 @@ import math
 import struct
 import sys
 
-SIZES = (16, 32, 48)
+# The small icon's sizes at 100, 125, 150 and 200 % scaling (the tray icon,
+# the title bars), then the large icon's at the same scales.
+SIZES = (16, 20, 24, 32, 40, 48, 64)
 
 
 def pixel(size, x, y):
