@@ -4,6 +4,7 @@
 #include "config/DefineFolders.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
+#include "platform/Image.h"
 #include "platform/Registry.h"
 
 TTrayForm* TrayForm = nullptr;
@@ -36,7 +37,10 @@ void TTrayForm::FormCreate() {
     IconData.uID = 0;
     IconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     IconData.uCallbackMessage = WM_TRAYICON;
-    IconData.hIcon = LoadIconA(Application().Instance(), "MAINICON");
+    // The notification area shows small icons: the image drawn for their
+    // size, rather than the large one scaled down.
+    TrayIcon = LoadIconOfSize(Application().Instance(), "MAINICON", GetSystemMetrics(SM_CXSMICON));
+    IconData.hIcon = TrayIcon.get();
     std::strncpy(IconData.szTip, "Halvorn", 63);
 
     ReadStartSettings();

@@ -16,6 +16,7 @@
 #include "convert/JobFileNotices.h"
 #include "platform/Files.h"
 #include "platform/Form.h"
+#include "platform/Handles.h"
 #include "platform/PopupMenu.h"
 #include "platform/Timer.h"
 
@@ -42,6 +43,9 @@ public:
     TMenuItem* ExitOption = nullptr;
 
     NOTIFYICONDATAA IconData{};
+    // The image IconData shows: the program icon made for the size the
+    // system asks of small icons.
+    UniqueIcon TrayIcon;
     int IntervalSeconds = settings::kDefaultIntervalSeconds;
     bool ProcessSubFolders = false;
     bool Busy = false;

@@ -1,6 +1,7 @@
 #include "browse/BrowseFolder.h"
 #include "browse/PathShortening.h"
 #include "platform/Application.h"
+#include "platform/Dpi.h"
 #include "platform/Files.h"
 #include "platform/Form.h"
 #include "platform/Handles.h"
@@ -145,12 +146,16 @@ void TBrowseFolder::CenterBrowseDialog(HWND dialog) {
 }
 
 void TBrowseFolder::CreateCustomButton(HWND dialog) {
+    // The system lays the dialog out for its monitor's DPI; the button's
+    // place and size are given at 96.
+    const UINT dpi = WindowDpi(dialog);
     HWND button = CreateWindowExA(0, "BUTTON", customButtonCaption_.c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 12, 270, customButtonWidth_, 23,
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, ScaleForDpi(12, dpi),
+                                  ScaleForDpi(270, dpi), ScaleForDpi(customButtonWidth_, dpi), ScaleForDpi(23, dpi),
                                   dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCustomButtonId)),
                                   Application().Instance(), nullptr);
     if (!button) return;
-    PostMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(Application().Font()), 1);
+    PostMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(Application().Font(dpi)), 1);
     EnableWindow(button, customButtonEnabled_);
     // The dialog's own procedure is kept and handed every message the extra
     // button does not need, so whatever the shell does in it still happens.

@@ -175,14 +175,14 @@ bool TDefineFoldersForm::FormMessage(UINT message, WPARAM wParam, LPARAM, LRESUL
 }
 
 void TDefineFoldersForm::KeepAtBottomEdge(int clientHeight) {
-    const int shift = clientHeight - kClientHeight;
+    const int shift = clientHeight - Scaled(kClientHeight);
     const std::pair<TControl*, TBounds> anchored[] = {{&lblTabulonWarning, kWarningBounds},
                                                       {&lblTabulonInstall, kInstallLinkBounds},
                                                       {&CloseBtn, kCloseBounds},
                                                       {&btnHelp, kHelpBounds}};
     for (const auto& [control, design] : anchored) {
         TBounds bounds = control->Bounds();
-        bounds.Top = design.Top + shift;
+        bounds.Top = Scaled(design.Top) + shift;
         control->SetBounds(bounds);
     }
 }

@@ -87,6 +87,7 @@ protected:
     void FormShow() override;
     void FormHide() override;
     bool FormMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    void FormDpiChanged() override;
 
 private:
     void ShowingSteps();

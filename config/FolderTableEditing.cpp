@@ -35,6 +35,13 @@ void TDefineFoldersForm::PlaceList(TComboBox& list, int col, int row) {
     FitListToRow(list);
 }
 
+void TDefineFoldersForm::FormDpiChanged() {
+    // The lists took the height their new font gives them; they are as high
+    // as a row again.
+    FitListToRow(BoolComboBox);
+    FitListToRow(StyleSheetComboBox);
+}
+
 void TDefineFoldersForm::StringGridClick() {
     if (IgnoreGridClick) return;
     const int col = StringGrid.Col(), row = StringGrid.Row();

@@ -9,17 +9,18 @@ TApplication& Application() {
 
 namespace {
 
-// "MS Sans Serif" at 8 points.
-HFONT CreateProgramFont() {
-    return CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+// "MS Sans Serif" at 8 points: 11 pixels at 96 DPI.
+constexpr int kFontHeight = -11;
+
+HFONT CreateProgramFont(UINT dpi) {
+    return CreateFontA(ScaleForDpi(kFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
 }
 
 }  // namespace
 
 TApplication::TApplication()
-    : instance_(GetModuleHandleA(nullptr)), modalHost_(std::make_unique<TSystemModalHost>()),
-      font_(CreateProgramFont()) {}
+    : instance_(GetModuleHandleA(nullptr)), modalHost_(std::make_unique<TSystemModalHost>()) {}
 
 TApplication::~TApplication() { DestroyForms(); }
 
@@ -27,6 +28,13 @@ void TApplication::Initialize(HINSTANCE instance) {
     instance_ = instance;
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
+}
+
+HFONT TApplication::Font(UINT dpi) {
+    for (const auto& [madeFor, font] : fonts_)
+        if (madeFor == dpi) return static_cast<HFONT>(font.get());
+    fonts_.emplace_back(dpi, UniqueGdiObject(CreateProgramFont(dpi)));
+    return static_cast<HFONT>(fonts_.back().second.get());
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearSlot) {

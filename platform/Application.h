@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+#include "platform/Dpi.h"
 #include "platform/Handles.h"
 #include "platform/ModalHost.h"
 
@@ -67,8 +69,10 @@ public:
     std::unique_ptr<TModalHost> SetModalHost(std::unique_ptr<TModalHost> host);
 
     // The font of every form, its controls and the folder browser's extra
-    // button: one object, made with the application and released with it.
-    HFONT Font() const noexcept { return static_cast<HFONT>(font_.get()); }
+    // button, drawn for a DPI: one object per DPI, made when first asked for
+    // and released with the application, so a window that moves to another
+    // monitor can go back to the font it had.
+    HFONT Font(UINT dpi = kDesignDpi);
 
     TCursor ScreenCursor() const noexcept { return cursor_; }
     void SetScreenCursor(TCursor cursor) noexcept;
@@ -88,7 +92,7 @@ private:
     bool terminated_ = false;
     int showingException_ = 0;
     std::unique_ptr<TModalHost> modalHost_;
-    UniqueGdiObject font_;
+    std::vector<std::pair<UINT, UniqueGdiObject>> fonts_;
     TCursor cursor_ = TCursor::crDefault;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/ComboBox.h"
+#include "platform/Form.h"
 
 TComboBox::TComboBox(TForm& parent, const TBounds& bounds, bool visible)
     : TControl(parent, "COMBOBOX", "", (visible ? WS_VISIBLE : 0) | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
@@ -29,3 +30,15 @@ std::vector<std::string> TComboBox::Items() const {
 int TComboBox::ItemIndex() const noexcept { return static_cast<int>(SendMessageA(Handle(), CB_GETCURSEL, 0, 0)); }
 
 void TComboBox::SetItemIndex(int index) { SendMessageA(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+
+void TComboBox::ChangeDpi(const TForm& form) {
+    // The window is as high as the open list; the closed box takes the
+    // height its font gives it.
+    RECT open{};
+    SendMessageA(Handle(), CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&open));
+    TBounds bounds = Bounds();
+    bounds.Height = open.bottom - open.top;
+    SetBounds(Rescaled(bounds, Dpi(), form.Dpi()));
+    SetDpi(form.Dpi());
+    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), TRUE);
+}

@@ -8,6 +8,7 @@ public:
     TComboBox(TForm& parent, const TBounds& bounds, bool visible = true);
     TNotifyEvent OnExit;
     void Command(WORD code) override;
+    void ChangeDpi(const TForm& form) override;
 
     void SetItems(const std::vector<std::string>& items);
     std::vector<std::string> Items() const;

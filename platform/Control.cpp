@@ -8,6 +8,12 @@ int NextControlId() {
     static int id = 100;
     return id++;
 }
+
+// A control takes the DPI of the form it lies on, also inside a group.
+UINT DpiOfParent(HWND parent) noexcept {
+    if (const TForm* form = TForm::FromHandle(GetAncestor(parent, GA_ROOT))) return form->Dpi();
+    return WindowDpi(parent);
+}
 }  // namespace
 
 TControl::TControl(TForm& parent, const char* windowClass, const std::string& text, DWORD style,
@@ -21,7 +27,9 @@ TControl::TControl(HWND parent, HFONT font, const char* windowClass, const std::
 }
 
 void TControl::Create(HWND parent, HFONT font, const char* windowClass, const std::string& text, DWORD style,
-                      const TBounds& bounds, DWORD exStyle) {
+                      const TBounds& design, DWORD exStyle) {
+    dpi_ = DpiOfParent(parent);
+    const TBounds bounds = Rescaled(design, kDesignDpi, dpi_);
     window_ = CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | style, bounds.Left, bounds.Top,
                               bounds.Width, bounds.Height, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())),
@@ -42,6 +50,21 @@ TControl* TControl::FromHandle(HWND window) noexcept {
     // Only windows that one of our forms parents carry our object pointer.
     if (!TForm::IsFormWindow(GetAncestor(window, GA_ROOT))) return nullptr;
     return reinterpret_cast<TControl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+int TControl::Scaled(int designPixels) const noexcept { return ScaleForDpi(designPixels, dpi_); }
+
+TBounds TControl::Rescaled(const TBounds& bounds, UINT fromDpi, UINT toDpi) noexcept {
+    const int left = RescaleForDpi(bounds.Left, fromDpi, toDpi);
+    const int top = RescaleForDpi(bounds.Top, fromDpi, toDpi);
+    return {left, top, RescaleForDpi(bounds.Left + bounds.Width, fromDpi, toDpi) - left,
+            RescaleForDpi(bounds.Top + bounds.Height, fromDpi, toDpi) - top};
+}
+
+void TControl::ChangeDpi(const TForm& form) {
+    SetBounds(Rescaled(Bounds(), dpi_, form.Dpi()));
+    dpi_ = form.Dpi();
+    SendMessageA(window_, WM_SETFONT, reinterpret_cast<WPARAM>(form.Font()), TRUE);
 }
 
 TBounds TControl::Bounds() const {

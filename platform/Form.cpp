@@ -7,7 +7,14 @@
 
 namespace {
 constexpr char kFormClass[] = "HalvornForm";
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+
+BOOL CALLBACK AddControl(HWND window, LPARAM controls) {
+    if (TControl* control = TControl::FromHandle(window))
+        reinterpret_cast<std::vector<TControl*>*>(controls)->push_back(control);
+    return TRUE;
 }
+}  // namespace
 
 ATOM TForm::RegisterFormClass() {
     static const ATOM atom = [] {
@@ -26,23 +33,37 @@ ATOM TForm::RegisterFormClass() {
 
 TForm::TForm(const TFormParams& params) {
     RegisterFormClass();
-    RECT rect{0, 0, params.ClientWidth, params.ClientHeight};
-    AdjustWindowRectEx(&rect, params.Style, FALSE, WS_EX_CONTROLPARENT);
+    // The form opens on the primary monitor, laid out for its DPI.
+    dpi_ = MonitorDpi(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+    RECT rect{0, 0, Scaled(params.ClientWidth), Scaled(params.ClientHeight)};
+    AdjustWindowRectForDpi(rect, params.Style, kFormExStyle, dpi_);
     int width = rect.right - rect.left, height = rect.bottom - rect.top;
     int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
     if (params.CenterOnScreen) {
         x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
         y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     }
-    HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, kFormClass, params.Caption.c_str(), params.Style, x, y, width,
+    HWND window = CreateWindowExA(kFormExStyle, kFormClass, params.Caption.c_str(), params.Style, x, y, width,
                                   height, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     // WM_NCCREATE has already handed the window to window_.
     if (window_.get() != window) window_.reset(window);
+    // A window the system placed itself may have landed on another monitor;
+    // it has no controls yet.
+    const UINT placed = window ? WindowDpi(window) : dpi_;
+    if (placed != dpi_) {
+        dpi_ = placed;
+        rect = RECT{0, 0, Scaled(params.ClientWidth), Scaled(params.ClientHeight)};
+        AdjustWindowRectForDpi(rect, params.Style, kFormExStyle, dpi_);
+        SetWindowPos(window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 TForm::~TForm() { DestroyHandle(); }
 
-HFONT TForm::Font() const noexcept { return Application().Font(); }
+HFONT TForm::Font() const { return Application().Font(dpi_); }
+
+int TForm::Scaled(int designPixels) const noexcept { return ScaleForDpi(designPixels, dpi_); }
 
 void TForm::DestroyHandle() noexcept {
     if (!window_) return;
@@ -115,10 +136,36 @@ std::string TForm::Caption() const {
 
 void TForm::SetCaption(const std::string& caption) { SetWindowTextA(Handle(), caption.c_str()); }
 
+int TForm::FrameHeight(UINT dpi) const noexcept {
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectForDpi(frame, static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_EXSTYLE)), dpi);
+    return frame.bottom - frame.top;
+}
+
 void TForm::SetHeight(int height) {
+    const auto style = static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrA(Handle(), GWL_EXSTYLE));
+    const int clientHeight = Scaled(height - DesignFrameHeight(style, exStyle));
     RECT rect;
     GetWindowRect(Handle(), &rect);
-    SetWindowPos(Handle(), nullptr, 0, 0, rect.right - rect.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, 0, 0, rect.right - rect.left, clientHeight + FrameHeight(dpi_),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::ChangeDpi(UINT dpi, const RECT& suggested) {
+    if (dpi != 0 && dpi != dpi_) {
+        dpi_ = dpi;
+        // Every control of the form, those inside a group as well; each one
+        // scales its place in its own parent.
+        std::vector<TControl*> controls;
+        EnumChildWindows(Handle(), &AddControl, reinterpret_cast<LPARAM>(&controls));
+        for (TControl* control : controls) control->ChangeDpi(*this);
+    }
+    SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    FormDpiChanged();
+    InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 bool TForm::FormMessage(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
@@ -157,6 +204,9 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CLOSE:
         Close();
+        return 0;
+    case WM_DPICHANGED:
+        ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_SETCURSOR:
         if (Application().ScreenCursor() != TCursor::crDefault) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <string>
+#include "platform/Dpi.h"
 #include "platform/Handles.h"
 
 class TControl;
@@ -11,6 +12,8 @@ class TButton;
 
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
+// The layout is given at 96 DPI; the form scales it for the DPI of its
+// monitor.
 struct TFormParams {
     std::string Caption;
     int ClientWidth = 300;
@@ -28,8 +31,13 @@ public:
     TForm& operator=(const TForm&) = delete;
 
     HWND Handle() const noexcept { return window_.get(); }
-    // The program's one font, which the form's controls take.
-    HFONT Font() const noexcept;
+    // The program's one font, drawn for the form's DPI; the form's controls
+    // take it.
+    HFONT Font() const;
+    // The DPI of the monitor the form is on, which its layout is made for.
+    UINT Dpi() const noexcept { return dpi_; }
+    // A length of the 96-DPI layout at the form's DPI.
+    int Scaled(int designPixels) const noexcept;
 
     // Makes the form visible and brings it to the front; the show handler runs
     // only on the change from hidden to visible. The form's labels go beneath
@@ -42,7 +50,9 @@ public:
 
     std::string Caption() const;
     void SetCaption(const std::string& caption);
-    // The window's outer height in pixels.
+    // The window's outer height in pixels at 96 DPI. At another DPI the
+    // client area it leaves is scaled, and the frame is the one the window
+    // has there.
     void SetHeight(int height);
 
     // Enter presses the default button, Esc the cancel button.
@@ -69,6 +79,8 @@ protected:
     virtual void FormDestroy() {}
     // Messages a form handles itself; return true when handled.
     virtual bool FormMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // After the form and its controls were laid out for a new DPI.
+    virtual void FormDpiChanged() {}
 
 private:
     static LRESULT CALLBACK StaticWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -76,6 +88,11 @@ private:
     bool RouteCommand(WPARAM wParam, LPARAM lParam);
     static ATOM RegisterFormClass();
     void KeepLabelsBeneath();
+    // Lays the form and its controls out for the monitor's new DPI and puts
+    // the window where the system suggests.
+    void ChangeDpi(UINT dpi, const RECT& suggested);
+    int FrameHeight(UINT dpi) const noexcept;
 
     UniqueWindow window_;
+    UINT dpi_ = kDesignDpi;
 };

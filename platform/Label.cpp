@@ -39,19 +39,32 @@ TLabel::TLabel(TGroupBox& group, const std::string& caption, const TBounds& boun
 
 TLabel::TLabel(HWND parent, HFONT font, const std::string& caption, const TBounds& bounds, Style style)
     : TControl(parent, font, "STATIC", caption, StaticStyle(style), bounds), style_(style),
-      font_(DerivedFont(font, style)) {
+      autoSize_(bounds.Width == 0 || bounds.Height == 0), font_(DerivedFont(font, style)) {
     if (font_) SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     if (style == Style::Link) SetWindowSubclass(Handle(), &LinkProc, 1, 0);
-    if (bounds.Width == 0 || bounds.Height == 0) {
-        // Sized to its caption, like an auto-sized label.
-        HDC dc = GetDC(Handle());
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(Handle(), WM_GETFONT, 0, 0)));
-        SIZE size{};
-        GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-        SelectObject(dc, old);
-        ReleaseDC(Handle(), dc);
-        SetBounds({bounds.Left, bounds.Top, size.cx, size.cy});
-    }
+    if (autoSize_) FitToCaption();
+}
+
+void TLabel::FitToCaption() {
+    // Sized to its caption, like an auto-sized label.
+    const std::string caption = Text();
+    HDC dc = GetDC(Handle());
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(Handle(), WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(Handle(), dc);
+    const TBounds placed = Bounds();
+    SetBounds({placed.Left, placed.Top, size.cx, size.cy});
+}
+
+void TLabel::ChangeDpi(const TForm& form) {
+    TControl::ChangeDpi(form);
+    // The bold or underlined font goes only once the label has the new one.
+    UniqueGdiObject derived(DerivedFont(reinterpret_cast<HFONT>(SendMessageA(Handle(), WM_GETFONT, 0, 0)), style_));
+    if (derived) SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(derived.get()), TRUE);
+    font_ = std::move(derived);
+    if (autoSize_) FitToCaption();
 }
 
 void TLabel::Command(WORD code) {

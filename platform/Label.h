@@ -18,11 +18,15 @@ public:
     TNotifyEvent OnClick;
     void Command(WORD code) override;
     bool ColorStatic(HDC dc, LRESULT& result) override;
+    void ChangeDpi(const TForm& form) override;
     // Width of the caption as drawn in the label's font.
     int TextWidth() const;
 
 private:
     TLabel(HWND parent, HFONT font, const std::string& caption, const TBounds& bounds, Style style);
+    void FitToCaption();
     Style style_;
+    // Made without a width or height: as wide and high as its caption.
+    bool autoSize_;
     UniqueGdiObject font_;
 };

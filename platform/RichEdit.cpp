@@ -1,5 +1,6 @@
 #include "platform/RichEdit.h"
 #include <richedit.h>
+#include "platform/Application.h"
 #include "platform/Form.h"
 
 namespace {
@@ -37,10 +38,28 @@ TRichEditLibrary::TRichEditLibrary() : library_(LoadLibraryExA("riched20.dll", n
 
 TRichEdit::TRichEdit(TForm& parent, const TBounds& bounds, const Options& options)
     : TRichEditLibrary(), TControl(parent, RICHEDIT_CLASSA, "", RichEditStyle(options), bounds, WS_EX_CLIENTEDGE) {
-    // The form's font becomes the default character format.
-    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(parent.Font()), FALSE);
+    // The form's font becomes the default character format. The control
+    // turns points into pixels at the system's DPI, so it takes the font made
+    // for that DPI, and a zoom makes up for a monitor of another.
+    SendMessageA(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(Application().Font(SystemDpi())), FALSE);
+    ZoomForDpi();
     // A rich-text control limits its text to 32K characters unless told otherwise.
     SendMessageA(Handle(), EM_EXLIMITTEXT, 0, 0x7FFFFFFF);
+}
+
+void TRichEdit::ChangeDpi(const TForm& form) {
+    // The text keeps its formats in points; only the zoom changes.
+    SetBounds(Rescaled(Bounds(), Dpi(), form.Dpi()));
+    SetDpi(form.Dpi());
+    ZoomForDpi();
+}
+
+void TRichEdit::ZoomForDpi() {
+    const UINT system = SystemDpi();
+    // A zoom of 0 to 0 is none.
+    const UINT numerator = Dpi() == system ? 0 : Dpi();
+    const UINT denominator = Dpi() == system ? 0 : system;
+    SendMessageA(Handle(), EM_SETZOOM, numerator, denominator);
 }
 
 TRichEdit::~TRichEdit() {

@@ -44,4 +44,9 @@ public:
 
     // The whole text, paragraphs ended by CR LF.
     std::string Text() const;
+
+    void ChangeDpi(const TForm& form) override;
+
+private:
+    void ZoomForDpi();
 };

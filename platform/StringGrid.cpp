@@ -13,10 +13,19 @@ constexpr int kGridLineWidth = 1;
 // font is set then) must not touch it.
 constexpr int kFontSlot = 0;
 constexpr int kObjectSlot = sizeof(LONG_PTR);
-// Cell text stands this far from the cell's left and top edges.
+// Cell text stands this far from the cell's left and top edges, at 96 DPI.
 constexpr int kTextIndent = 2;
 
 HFONT FontOf(HWND window) { return reinterpret_cast<HFONT>(GetWindowLongPtrA(window, kFontSlot)); }
+
+// Grid lines stay one pixel wide at every DPI, as the system's own lists draw
+// theirs.
+TGridLayout ScaledLayout(const TGridLayout& design, UINT dpi) {
+    TGridLayout layout = design;
+    layout.DefaultRowHeight = ScaleForDpi(design.DefaultRowHeight, dpi);
+    for (int& width : layout.ColWidths) width = ScaleForDpi(width, dpi);
+    return layout;
+}
 
 }  // namespace
 
@@ -37,7 +46,8 @@ const char* TStringGrid::WindowClass() {
 
 TStringGrid::TStringGrid(TForm& parent, const TBounds& bounds, const TGridLayout& layout)
     : TControl(parent, WindowClass(), "", WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, bounds, WS_EX_CLIENTEDGE),
-      layout_(layout),
+      design_(layout),
+      layout_(ScaledLayout(layout, Dpi())),
       cells_(static_cast<size_t>(layout.RowCount), std::vector<std::string>(layout.ColWidths.size())),
       col_(layout.FixedCols),
       row_(layout.FixedRows) {
@@ -46,6 +56,12 @@ TStringGrid::TStringGrid(TForm& parent, const TBounds& bounds, const TGridLayout
 
 TStringGrid::~TStringGrid() {
     if (TControl::Handle() && IsWindow(TControl::Handle())) SetWindowLongPtrA(TControl::Handle(), kObjectSlot, 0);
+}
+
+void TStringGrid::ChangeDpi(const TForm& form) {
+    TControl::ChangeDpi(form);
+    layout_ = ScaledLayout(design_, Dpi());
+    InvalidateRect(TControl::Handle(), nullptr, FALSE);
 }
 
 const std::string& TStringGrid::Cells(int col, int row) const noexcept {
@@ -161,7 +177,8 @@ void TStringGrid::Paint(HDC dc, const RECT& client) const {
             const std::string& text = Cells(col, row);
             if (!text.empty()) {
                 SetTextColor(dc, GetSysColor(textColor));
-                ExtTextOutA(dc, rect.left + kTextIndent, rect.top + kTextIndent, ETO_CLIPPED, &rect, text.c_str(),
+                const int indent = Scaled(kTextIndent);
+                ExtTextOutA(dc, rect.left + indent, rect.top + indent, ETO_CLIPPED, &rect, text.c_str(),
                             static_cast<UINT>(text.size()), nullptr);
             }
             if (current && focused) DrawFocusRect(dc, &rect);

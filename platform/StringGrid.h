@@ -8,6 +8,8 @@
 #include <vector>
 #include "platform/Control.h"
 
+// Row height and column widths of the 96-DPI layout; the grid scales them
+// for its DPI.
 struct TGridLayout {
     int RowCount = 1;
     int FixedCols = 0;
@@ -42,6 +44,7 @@ public:
     RECT CellRect(int col, int row) const noexcept;
 
     TNotifyEvent OnClick;
+    void ChangeDpi(const TForm& form) override;
 
 private:
     static const char* WindowClass();
@@ -55,6 +58,8 @@ private:
     void InvalidateCell(int col, int row);
     void KeyDown(WPARAM key);
 
+    // The layout as given, and as drawn at the grid's DPI.
+    TGridLayout design_;
     TGridLayout layout_;
     std::vector<std::vector<std::string>> cells_;
     int col_;
