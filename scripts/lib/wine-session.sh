@@ -8,7 +8,10 @@ export HOME=/root LANG=C.UTF-8 PATH=/usr/bin:/bin
 export WINEPREFIX=/tmp/prefix WINEDEBUG=-all DISPLAY=:99
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 cp -a /root/prefix "$WINEPREFIX"
-Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# A display large enough for windows laid out at 200 % scaling (the tests
+# run some programs again at 144 and 192 DPI): the system keeps a window's
+# size within the screen's.
+Xvfb :99 -screen 0 2560x2048x24 -nolisten tcp >/dev/null 2>&1 &
 for _ in $(seq 1 400); do [ -e /tmp/.X11-unix/X99 ] && break; sleep 0.05; done
 /usr/lib/wine/wineserver -p
 # The prefix's own processes (services, the desktop) start here, with no
