@@ -36,10 +36,10 @@ void TDefineFoldersForm::PlaceList(TComboBox& list, int col, int row) {
 }
 
 void TDefineFoldersForm::FormDpiChanged() {
-    // The lists took the height their new font gives them; they are as high
-    // as a row again.
-    FitListToRow(BoolComboBox);
-    FitListToRow(StyleSheetComboBox);
+    // A list laid over a cell took the height its new font gives it; it is
+    // as high as a row again.
+    for (TComboBox* list : {&BoolComboBox, &StyleSheetComboBox})
+        if (list->Visible()) FitListToRow(*list);
 }
 
 void TDefineFoldersForm::StringGridClick() {

@@ -1,5 +1,6 @@
 #include "platform/StringGrid.h"
 #include <windowsx.h>
+#include <algorithm>
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Handles.h"
@@ -177,7 +178,12 @@ void TStringGrid::Paint(HDC dc, const RECT& client) const {
             const std::string& text = Cells(col, row);
             if (!text.empty()) {
                 SetTextColor(dc, GetSysColor(textColor));
-                const int indent = Scaled(kTextIndent);
+                // A text that would lose its last columns to the cell's edge
+                // moves left into its indent.
+                SIZE extent{};
+                GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+                const int room = static_cast<int>(rect.right - rect.left) - extent.cx;
+                const int indent = std::max(0, std::min(Scaled(kTextIndent), room));
                 ExtTextOutA(dc, rect.left + indent, rect.top + indent, ETO_CLIPPED, &rect, text.c_str(),
                             static_cast<UINT>(text.size()), nullptr);
             }

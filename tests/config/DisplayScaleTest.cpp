@@ -3,6 +3,7 @@
 // scaled, and no text is cut off. These tests run at the test bed's 96 DPI
 // and, with the label layout tests, in copies of this program at 144 and 192
 // DPI (150 and 200 % scaling).
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "ConfigTestSupport.h"
@@ -157,7 +158,8 @@ TEST_F(DisplayScaleTest, TheTableHeadingsFitTheirCells) {
     CreateConfigWindow();
     Form().Show();
     const auto& grid = Form().StringGrid;
-    // A cell's text stands 2 pixels (at 96 DPI) from its left and top edges.
+    // A cell's text stands 2 pixels (at 96 DPI) from its left and top edges,
+    // or less where it would otherwise not fit.
     const int indent = AtDisplayDpi(2);
     const int line = LineHeightIn(grid.Handle());
     for (int col = 0; col < kTableColumns; ++col) {
@@ -165,7 +167,9 @@ TEST_F(DisplayScaleTest, TheTableHeadingsFitTheirCells) {
             if (col != colNumber && row != 0) continue;
             const std::string& text = grid.Cells(col, row);
             const RECT cell = grid.CellRect(col, row);
-            EXPECT_LE(indent + InkWidthIn(grid.Handle(), text), cell.right - cell.left) << "\"" << text << "\" "
+            EXPECT_LE(std::min(indent, static_cast<int>(cell.right - cell.left - TextExtentIn(grid.Handle(), text).cx)) +
+                          InkWidthIn(grid.Handle(), text),
+                      cell.right - cell.left) << "\"" << text << "\" "
                                                                                          << AtDpi("");
             EXPECT_LE(indent + line, cell.bottom - cell.top) << "\"" << text << "\" " << AtDpi("");
         }

@@ -88,6 +88,9 @@ TEST_F(DpiChangeTest, TheWindowIsLaidOutForTheNewDpiAndBackAgain) {
             (GetWindowLongA(control, GWL_STYLE) & SS_TYPEMASK) == SS_LEFTNOWORDWRAP)
             continue;
         EXPECT_NEAR(now.Bounds.right, layout.Bounds.right * 1.5, 1.0) << Describe(control);
+        // A closed list is as high as its font makes it, or, laid over a
+        // cell, as a row.
+        if (lstrcmpiA(kind, "ComboBox") == 0) continue;
         EXPECT_NEAR(now.Bounds.bottom, layout.Bounds.bottom * 1.5, 1.0) << Describe(control);
     }
     const int widths[] = {43, 269, 57, 53, 66, 269};
@@ -96,6 +99,8 @@ TEST_F(DpiChangeTest, TheWindowIsLaidOutForTheNewDpiAndBackAgain) {
         EXPECT_EQ(cell.right - cell.left, MulDiv(widths[col], 144, 96)) << "column " << col;
     }
     ExpectEveryTextShown(form);
+    const RECT row = Form().StringGrid.CellRect(colKappel, 1);
+    EXPECT_EQ(Form().BoolComboBox.Bounds().Height, row.bottom - row.top);
 
     MoveToDpi(form, 96, before);
     const auto back = LayoutOf(form);

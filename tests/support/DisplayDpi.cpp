@@ -52,6 +52,10 @@ int AtDisplayDpi(int designPixels) { return MulDiv(designPixels, static_cast<int
 
 int RunTestsAtDisplayDpi(UINT dpi, const std::string& filter) {
     ScopedDisplayDpi display(dpi);
+    // Wine gives each monitor the DPI its desktop's process started with: the
+    // copy runs on a desktop of its own, whose process starts at this DPI.
+    std::string desktop = "HalvornDpi";
+    desktop += std::to_string(dpi);
 
     std::string commandLine = "\"";
     commandLine += ThisProgram();
@@ -60,6 +64,7 @@ int RunTestsAtDisplayDpi(UINT dpi, const std::string& filter) {
     commandLine += "\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
+    startup.lpDesktop = desktop.data();
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);

@@ -13,7 +13,7 @@ UINT DisplayDpi();
 // rounds (MulDiv).
 int AtDisplayDpi(int designPixels);
 
-// Runs this test program's tests that the filter names at the DPI and waits
-// for it to end. Its output goes where this program's goes. Returns its exit
+// Runs this test program's tests that the filter names at the DPI, on a
+// desktop of its own, and waits for it to end. Its output goes where this program's goes. Returns its exit
 // code; a copy that could not be started or did not end in time gives -1.
 int RunTestsAtDisplayDpi(UINT dpi, const std::string& filter);
