@@ -56,6 +56,12 @@ int RunTestsAtDisplayDpi(UINT dpi, const std::string& filter) {
     // copy runs on a desktop of its own, whose process starts at this DPI.
     std::string desktop = "HalvornDpi";
     desktop += std::to_string(dpi);
+    // As large as the display; a desktop without a size shares the display's
+    // monitors, and their DPI, with the first desktop.
+    std::string size = std::to_string(GetSystemMetrics(SM_CXSCREEN));
+    size += "x";
+    size += std::to_string(GetSystemMetrics(SM_CYSCREEN));
+    SetRegString(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", desktop, size);
 
     std::string commandLine = "\"";
     commandLine += ThisProgram();
