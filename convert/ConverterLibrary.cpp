@@ -1,5 +1,6 @@
 #include "convert/ConverterLibrary.h"
 #include "convert/ConversionErrors.h"
+#include "platform/LibrarySearch.h"
 
 int WINAPI NeverStopConversion() { return 0; }
 
@@ -22,7 +23,7 @@ ConverterFileInfo NewConverterFileInfo() {
 
 UniqueModule LoadConverterLibrary(const std::string& path) {
     if (path.empty()) return UniqueModule();
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, kConverterLoadFlags);
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, OwnFolderLoadFlags());
     // Old loaders signalled failure with small values rather than null.
     if (reinterpret_cast<UINT_PTR>(module) <= 32) return UniqueModule();
     return UniqueModule(module);
