@@ -113,7 +113,7 @@ TEST(FolderListingNamesTest, ANameOutsideTheCodePageIsNotTakenForItsLookAlike) {
     WriteWideFile(f, L"R\u012bga.kpl");
     WriteWideFile(f, L"\u0141\u00f3d\u017a survey.vmk");
     FolderListing listing = ListFolder(f);
-    for (const char* name : {"Riga.kpl", "RIGA.KPL", "Lodz survey.vmk", "L\xF3dz survey.vmk"}) {
+    for (const char* name : {"Riga.kpl", "RIGA.KPL", "Lodz survey.vmk", "L\xF3" "dz survey.vmk"}) {
         TFileCalls calls;
         EXPECT_FALSE(listing.FileExists(f, name, &calls)) << name;
         EXPECT_EQ(calls.Total(), 0u) << name;

@@ -194,10 +194,10 @@ TEST(FoundNamesTest, ANameIsSpeltInACodePageOnlyCharacterForCharacter) {
         }
     }
     // Told to the user as near as the code page can spell it.
-    const std::string near = SpellAsNearAsCan(L"\u0141\u00f3d\u017a survey.job", 1252);
-    EXPECT_EQ(near.size(), 15u) << near;
-    EXPECT_EQ(near.substr(1, 2), "\xF3" "d") << near;
-    EXPECT_EQ(near.substr(4), " survey.job") << near;
+    const std::string nearest = SpellAsNearAsCan(L"\u0141\u00f3d\u017a survey.job", 1252);
+    EXPECT_EQ(nearest.size(), 15u) << nearest;
+    EXPECT_EQ(nearest.substr(1, 2), "\xF3" "d") << nearest;
+    EXPECT_EQ(nearest.substr(4), " survey.job") << nearest;
 }
 
 TEST_F(UnsafeInputsTest, AJobFileNamedOutsideTheCodePageIsConvertedByItsShortNameOrToldOnceInTheLog) {
