@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 #include "app/SettingsReader.h"
+#include "app/FoundNames.h"
 #include "app/InspectionFaults.h"
 #include "app/LeftOutputs.h"
 #include "app/PassErrors.h"
@@ -62,6 +63,9 @@ public:
     TReportRuns ReportRuns;
     TPassErrors PassErrors;
     TLeftOutputs LeftOutputs;
+    // The entries left out for names the user's code page cannot spell that
+    // the folders' logs tell of already.
+    TSkippedNames SkippedNames;
 
     // False once the program or the session is ending: a pass stops where it is.
     bool PassMayGoOn() const;
@@ -79,8 +83,9 @@ public:
     // The report extension the style sheet declares, "xml" when it declares
     // none. Throws EInOutError when the style sheet cannot be read.
     static void GetStyleSheetFileExt(const std::string& styleSheetPath, std::string& extension);
-    // The report generator's executable. False when no install folder is
-    // known: path is then left as it was when the key is missing, or is a
+    // The report generator's executable, from the install folder in the
+    // program's own registry view or else in the other one. False when no
+    // install folder is known: path is then left as it was when the key is missing, or is a
     // bare "\Tabulon.exe" when the folder value is empty.
     bool GetReportGeneratorPath(std::string& path) const;
     // Starts the report generator for one report and does not wait for it;

@@ -1,6 +1,7 @@
 #include "convert/ConverterLibrary.h"
 #include "convert/ConversionErrors.h"
 #include "convert/FaultAftermath.h"
+#include "platform/LibrarySearch.h"
 
 int WINAPI NeverStopConversion() { return 0; }
 
@@ -24,7 +25,7 @@ ConverterFileInfo NewConverterFileInfo() {
 ConverterModule LoadConverterLibrary(const std::string& path) {
     if (path.empty()) return ConverterModule();
     const FloatingPointState ours = SaveFloatingPointState();
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, kConverterLoadFlags);
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, OwnFolderLoadFlags());
     // Also when the load failed: the library's code may have run before it did.
     RestoreFloatingPointState(ours);
     // Old loaders signalled failure with small values rather than null.

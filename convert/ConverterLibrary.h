@@ -38,7 +38,6 @@ inline constexpr int16_t kFormatKappel = 6;
 inline constexpr int16_t kFormatVelmark = 29;
 inline constexpr int16_t kSourceWord = 1;
 inline constexpr int16_t kDestinationWord = 2;
-inline constexpr DWORD kConverterLoadFlags = LOAD_WITH_ALTERED_SEARCH_PATH;
 
 inline constexpr char kInspectExport[] = "converter_InspectFile";
 inline constexpr char kTranslateExport[] = "converter_Translate";
@@ -80,8 +79,8 @@ struct ConverterModuleTraits {
 };
 using ConverterModule = UniqueHandle<ConverterModuleTraits>;
 
-// Loads the library at path with the converters' load flags; an empty or
-// unloadable path gives an empty module.
+// Loads the library at path, its dependencies searched for in its own folder
+// first; an empty or unloadable path gives an empty module.
 ConverterModule LoadConverterLibrary(const std::string& path);
 
 // The export of that plain name, or null.

@@ -1,6 +1,7 @@
 #include "platform/RichEdit.h"
 #include <richedit.h>
 #include "platform/Form.h"
+#include "platform/LibrarySearch.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ void ApplyParagraph(HWND window, PARAFORMAT2& format) {
 
 }  // namespace
 
-TRichEditLibrary::TRichEditLibrary() : library_(LoadLibraryExA("riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-    // Systems without the search flag refuse it; the plain load finds the
-    // same system library.
-    if (!library_) library_.reset(LoadLibraryA("riched20.dll"));
-}
+TRichEditLibrary::TRichEditLibrary() : library_(LoadSystemLibrary("riched20.dll")) {}
 
 TRichEdit::TRichEdit(TForm& parent, const TBounds& bounds, const Options& options)
     : TRichEditLibrary(), TControl(parent, RICHEDIT_CLASSA, "", RichEditStyle(options), bounds, WS_EX_CLIENTEDGE) {
