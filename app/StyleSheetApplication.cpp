@@ -52,15 +52,15 @@ bool TTrayForm::GetReportGeneratorPath(std::string& path) const {
     return !folder.empty();
 }
 
-void TTrayForm::LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath,
+bool TTrayForm::LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath,
                                       const std::string& report) {
-    if (ReportRuns.Running(report)) return;
+    if (ReportRuns.Running(report)) return false;
     const std::string parameters = "\"" + input + "\" \"" + styleSheetPath + "\" \"" + report + "\"";
     std::string program;
     // Without an install folder there is no report generator to start: an
     // empty path, or a bare Tabulon.exe in the root of the current drive,
     // would start whatever happens to lie there.
-    if (!GetReportGeneratorPath(program)) return;
+    if (!GetReportGeneratorPath(program)) return false;
     SHELLEXECUTEINFOA launch{};
     launch.cbSize = sizeof(launch);
     launch.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
@@ -69,7 +69,9 @@ void TTrayForm::LaunchReportGenerator(const std::string& input, const std::strin
     launch.lpFile = program.c_str();
     launch.lpParameters = parameters.c_str();
     launch.nShow = SW_SHOWNORMAL;
-    if (ShellExecuteExA(&launch)) ReportRuns.Add(report, UniqueKernelHandle(launch.hProcess));
+    const bool started = ShellExecuteExA(&launch) != FALSE;
+    if (started) ReportRuns.Add(report, UniqueKernelHandle(launch.hProcess));
     // Keeps the icon and its menu answering while a pass launches many reports.
     Application().HandleMessage();
+    return started;
 }
