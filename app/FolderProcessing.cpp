@@ -47,13 +47,18 @@ bool MatchesExtension(const WIN32_FIND_DATAA& data, std::string_view extension) 
 // directories nor volume labels) when files is given, and its sub-folders
 // (directories without the system or volume attribute, but "." and "..").
 // A folder that does not exist or cannot be searched yields nothing; false
-// then. A folder that holds nothing at all (the root of an empty drive) is
-// searched, with nothing found.
+// then. A folder that holds nothing at all, not even "." and ".." (the root
+// of an empty drive), is searched, with nothing found: only that answer asks
+// the file system once more whether the folder is there.
 bool SearchFolder(const std::string& folder, ListedFolder* files, std::vector<std::string>* subFolders,
                   TFileCalls* calls = nullptr) {
     WIN32_FIND_DATAA data;
     UniqueFind find = FindFirstEntry(folder + "*", data, calls);
-    if (!find) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (!find) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+        if (calls) ++calls->Lookups;
+        return DirectoryExists(folder);
+    }
     do {
         if (files) files->Names.Add(data);
         const DWORD attributes = data.dwFileAttributes;

@@ -66,7 +66,7 @@ void TTrayStatus::CheckStopped(const std::string& error) {
 
 TrayLook TTrayStatus::Look() const noexcept {
     if (paused_) return TrayLook::Paused;
-    if (stopped_ || !unreachable_.empty()) return TrayLook::Attention;
+    if (stopped_ || !unreachable_.empty() || intervalSeconds_ <= 0) return TrayLook::Attention;
     return TrayLook::Plain;
 }
 
@@ -79,6 +79,7 @@ std::wstring TTrayStatus::Tip() const {
         return Fit(head + Count(unreachable_.size(), L"folder cannot", L"folders cannot") + L" be reached: ",
                    Widen(unreachable_.front()), more ? L" and " + std::to_wstring(more) + L" more" : L"", false);
     }
+    if (intervalSeconds_ <= 0) return head + L"not watching: the interval is not a positive number";
     std::wstring tip = head + L"watching " + Count(folders_, L"folder", L"folders") + L" every " +
                        std::to_wstring(intervalSeconds_) + L" s";
     if (!checked_) return tip;

@@ -21,8 +21,11 @@ void TTrayForm::CheckTimerTimer() {
     GetFoldersList(entries);
     // A stored interval that is not positive holds the watching; the ticks
     // only look for a usable one.
-    if (IntervalSeconds <= 0) return;
     TrayStatus.Watching(entries.size(), IntervalSeconds);
+    if (IntervalSeconds <= 0) {
+        ShowTrayStatus();
+        return;
+    }
     WatchPass pass(ConversionNotices);
     // The icon tells of a pass that an error stopped; the error goes on to
     // the standard error box.

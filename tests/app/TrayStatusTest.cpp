@@ -54,6 +54,8 @@ TEST(TrayStatusTest, EachStateHasItsTipAndLook) {
          kHead + L"watching 4 folders every 60 s\nlast check " + time + L": 1 file made, 2 reports started",
          TrayLook::Plain},
         {"paused", [](TTrayStatus& s) { s.SetPaused(true); }, kHead + L"paused", TrayLook::Paused},
+        {"an interval that holds the watching", [](TTrayStatus& s) { s.Watching(4, 0); },
+         kHead + L"not watching: the interval is not a positive number", TrayLook::Attention},
         {"paused over a folder that cannot be reached",
          [](TTrayStatus& s) {
              s.CheckEnded(At(10, 42), 0, 0, {"S:\\Survey\\Jobs"});
