@@ -116,7 +116,8 @@ TIconPixels Marked(TIconPixels pixels) {
         for (int x = 0; x < pixels.Width; ++x) {
             const double dx = x + 0.5 - centreX, dy = y + 0.5 - centreY;
             const double distance2 = dx * dx + dy * dy;
-            uint32_t& pixel = pixels.Argb[static_cast<size_t>(y) * static_cast<size_t>(pixels.Width) + static_cast<size_t>(x)];
+            uint32_t& pixel =
+                pixels.Argb[static_cast<size_t>(y) * static_cast<size_t>(pixels.Width) + static_cast<size_t>(x)];
             if (distance2 <= (radius - 1) * (radius - 1))
                 pixel = Argb(255, 224, 48, 32);
             else if (distance2 <= radius * radius)

@@ -85,7 +85,8 @@ std::wstring TTrayStatus::Tip() const {
     if (!checked_) return tip;
     std::wstring made;
     if (filesMade_) made = Count(filesMade_, L"file made", L"files made");
-    if (reportsStarted_) made += (made.empty() ? L"" : L", ") + Count(reportsStarted_, L"report started", L"reports started");
+    if (reportsStarted_)
+        made += (made.empty() ? L"" : L", ") + Count(reportsStarted_, L"report started", L"reports started");
     if (made.empty()) made = L"nothing new";
     return Fit(tip + L"\nlast check " + checkedAt_ + L": ", made, L"", false);
 }

@@ -98,7 +98,8 @@ TEST_F(DemoReportTest, TheReportIsWhatTheStyleSheetMakesOfTheExportAndNoneIsMade
     const std::string program = generator.Folder() + "Tabulon.exe";
     const std::string input = work / "Levels.vmk";
     WriteTextFile(input,
-                  "<?xml version=\"1.0\"?>\r\n<SurveyExport library=\"munto\">\r\n  <Job name=\"Levels\" file=\"L.job\"/>"
+                  "<?xml version=\"1.0\"?>\r\n<SurveyExport library=\"munto\">\r\n"
+                  "  <Job name=\"Levels\" file=\"L.job\"/>"
                   "\r\n  <Point id=\"7\" north=\"1\" east=\"2\" height=\"3\" code=\"BM\"/>\r\n</SurveyExport>\r\n");
     const std::string sheet = styleSheets.Path() + "Stakeout.xsl";
     ASSERT_EQ(RunGenerator(program, input, sheet, work / "first.htm"), 0u);
