@@ -62,14 +62,21 @@ bool TakeName(const WIN32_FIND_DATAW& data, ListedFolder* files, std::string& na
 // files and Velmark exports (entries of every attribute that are neither
 // directories nor volume labels) when files is given, and its sub-folders
 // (directories without the system or volume attribute, but "." and "..").
-// A folder that does not exist or cannot be searched yields nothing. The
-// search is the wide one: the 8-bit search would give a look-alike for each
-// character the user's code page lacks, the name of another file or of none.
-void SearchFolder(const std::string& folder, ListedFolder* files, std::vector<std::string>* subFolders,
+// A folder that does not exist or cannot be searched yields nothing; false
+// then. A folder that holds nothing at all, not even "." and ".." (the root
+// of an empty drive), is searched, with nothing found: only that answer asks
+// the file system once more whether the folder is there. The search is the
+// wide one: the 8-bit search would give a look-alike for each character the
+// user's code page lacks, the name of another file or of none.
+bool SearchFolder(const std::string& folder, ListedFolder* files, std::vector<std::string>* subFolders,
                   TFileCalls* calls = nullptr) {
     WIN32_FIND_DATAW data;
     UniqueFind find = FindFirstEntry(folder + "*", data, calls);
-    if (!find) return;
+    if (!find) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+        if (calls) ++calls->Lookups;
+        return DirectoryExists(folder);
+    }
     do {
         if (files) files->Names.Add(data);
         const DWORD attributes = data.dwFileAttributes;
@@ -87,6 +94,7 @@ void SearchFolder(const std::string& folder, ListedFolder* files, std::vector<st
             if (TakeName(data, files, name)) (job ? files->Jobs : files->Exports).push_back(std::move(name));
         }
     } while (FindNextFileW(find.get(), &data));
+    return true;
 }
 
 // Appends the subtrees of a folder whose sub-folder names are known: first
@@ -151,6 +159,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     Busy = true;
     // Busy is cleared however the processing of the entry ends.
     const ScopeExit idle([this]() noexcept { Busy = false; });
+    const std::string entered = folder;
     folder = IncludeTrailingPathDelimiter(folder);
 
     // Every folder is searched once, its files listed before any of its job
@@ -159,7 +168,11 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     std::vector<ListedFolder> folders(1);
     folders[0].Path = folder;
     std::vector<std::string> subFolders;
-    SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr, &FileCalls);
+    // A folder that cannot be reached (gone, its drive or share gone) costs
+    // this one search per pass, and is told by the icon, not by a box.
+    if (!SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr, &FileCalls) &&
+        pass.UnreachableKeys.insert(PathKey(folder)).second)
+        pass.Unreachable.push_back(entered);
     if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true, &FileCalls);
 
     // A job file and its Velmark export lead to the same report: one report
@@ -167,8 +180,9 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     // may be minutes old by the time a report's turn comes: a report written
     // since (its generator finished meanwhile) is not launched again.
     auto launchOnce = [&](const std::string& input, const std::string& styleSheetPath, const std::string& report) {
-        if (pass.LaunchedReports.insert(PathKey(report)).second && !FileExists(report, &FileCalls))
-            LaunchReportGenerator(input, styleSheetPath, report);
+        if (pass.LaunchedReports.insert(PathKey(report)).second && !FileExists(report, &FileCalls) &&
+            LaunchReportGenerator(input, styleSheetPath, report))
+            ++pass.ReportsStarted;
     };
 
     ConversionPass& conversions = pass.Conversions;
@@ -222,7 +236,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         auto convert = [&](const std::string& jobPath, const std::string& outputName, int target) {
             listed.Names.Forget(outputName);
             try {
-                ConvertJobFile(jobPath, target, conversions);
+                if (ConvertJobFile(jobPath, target, conversions)) ++pass.FilesMade;
             } catch (const EConversionLogError& error) {
                 PassErrors.Failed(error.LogPath, error.what());
             } catch (const EOutputLeftBehind& error) {

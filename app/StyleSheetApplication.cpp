@@ -73,9 +73,9 @@ bool TTrayForm::GetReportGeneratorPath(std::string& path) const {
     return !folder.empty();
 }
 
-void TTrayForm::LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath,
+bool TTrayForm::LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath,
                                       const std::string& report) {
-    if (ReportRuns.Running(report)) return;
+    if (ReportRuns.Running(report)) return false;
     const std::string parameters = "\"" + input + "\" \"" + styleSheetPath + "\" \"" + report + "\"";
     std::string program;
     // Without an install folder there is no report generator to start: an
@@ -86,7 +86,7 @@ void TTrayForm::LaunchReportGenerator(const std::string& input, const std::strin
         PassErrors.Failed(kNoInstallFolderCause,
                           "Reports cannot be made: the install folder of the Tabulon report generator is not "
                           "registered under HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Tabulon");
-        return;
+        return false;
     }
     PassErrors.Mended(kNoInstallFolderCause);
     SHELLEXECUTEINFOA launch{};
@@ -97,7 +97,9 @@ void TTrayForm::LaunchReportGenerator(const std::string& input, const std::strin
     launch.lpFile = program.c_str();
     launch.lpParameters = parameters.c_str();
     launch.nShow = SW_SHOWNORMAL;
-    if (ShellExecuteExA(&launch)) ReportRuns.Add(report, UniqueKernelHandle(launch.hProcess));
+    const bool started = ShellExecuteExA(&launch) != FALSE;
+    if (started) ReportRuns.Add(report, UniqueKernelHandle(launch.hProcess));
     // Keeps the icon and its menu answering while a pass launches many reports.
     Application().HandleMessage();
+    return started;
 }

@@ -62,7 +62,7 @@ TEST_F(LibrarySearchTest, AConvertersDependencyIsFoundInItsOwnFolderAndNeverInTh
 
     ASSERT_TRUE(CopyFileA(DependencyFixture().c_str(), (converters / kDependency).c_str(), FALSE));
     {
-        const UniqueModule library = LoadConverterLibrary(converters / "fixture_dependent.dll");
+        const ConverterModule library = LoadConverterLibrary(converters / "fixture_dependent.dll");
         ASSERT_TRUE(library);
         const auto answer = FindConverterExport<int (*)()>(library, "FixtureDependentAnswer");
         ASSERT_NE(answer, nullptr);
