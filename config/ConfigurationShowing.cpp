@@ -3,6 +3,7 @@
 #include "config/DefineFolders.h"
 #include "config/StyleSheetList.h"
 #include "platform/Application.h"
+#include "platform/Exception.h"
 
 namespace {
 // The window's outer height with and without the report generator warning.
@@ -12,13 +13,14 @@ constexpr int kHeightWithWarning = 408;
 
 void TDefineFoldersForm::FormShow() {
     ConfigurationOpen = true;
-    // A store that cannot be read is reported, and the window still opens
-    // with the rows read before the failing entry.
+    // What cannot be read is reported once, and the window still opens.
     Application().Guard([this] { ShowingSteps(); });
 }
 
 void TDefineFoldersForm::ShowingSteps() {
     SetCaption("Halvorn");
+    // Whatever stops this showing early, Close keeps what it did not load.
+    storeRead_ = TStoreRead{};
     ClearTable();
     StyleSheetFolder = GetStyleSheetFolder();
     if (ReportGeneratorInstalled) {
@@ -31,7 +33,8 @@ void TDefineFoldersForm::ShowingSteps() {
         lblTabulonInstall.SetVisible(true);
         SetHeight(kHeightWithWarning);
     }
-    LoadSettings();
+    std::vector<std::string> unreadable;
+    LoadSettings(unreadable);
     CellEditBox.SetText(StringGrid.Cells(colFolder, 1));
     // The editor goes to the first folder cell, not to a cell of the row
     // that was current before.
@@ -40,6 +43,7 @@ void TDefineFoldersForm::ShowingSteps() {
     IgnoreGridClick = false;
     StringGrid.SetRow(1);
     StringGridClick();
+    if (!unreadable.empty()) throw ERegistryException(UnreadableSettingsText(unreadable));
 }
 
 void TDefineFoldersForm::ClearTable() {

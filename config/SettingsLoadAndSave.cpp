@@ -9,47 +9,74 @@
 #include "platform/Exception.h"
 #include "platform/Registry.h"
 
-void TDefineFoldersForm::LoadSettings() {
+namespace {
+
+// One value read, or its default when it cannot be read; what went wrong is
+// noted under the name of the place it was read from.
+template <typename Value, typename Read>
+Value ReadOrDefault(Read read, Value fallback, const std::string& place, std::vector<std::string>& unreadable) {
+    try {
+        return read();
+    } catch (const ERegistryException& error) {
+        unreadable.push_back(place + error.what());
+        return fallback;
+    }
+}
+
+std::string EntryPlace(const std::string& name) { return "Folder entry \"" + name + "\": "; }
+
+}  // namespace
+
+std::string UnreadableSettingsText(const std::vector<std::string>& unreadable) {
+    std::string text = "These settings cannot be read and are shown as their defaults:";
+    for (const auto& line : unreadable) text += "\n" + line;
+    return text + "\nClose saves what the window shows";
+}
+
+void TDefineFoldersForm::LoadSettings(std::vector<std::string>& unreadable) {
     storeRead_ = TStoreRead{};
     TRegistry registry(HKEY_CURRENT_USER);
     // A settings key that cannot be opened holds nothing to keep.
-    if (!registry.OpenKeyReadOnly(settings::kKey)) return;
-    storeRead_.Interval = storeRead_.SubFolderFlag = false;
-    try {
-        ReadStore(registry);
-    } catch (const ERegistryException& error) {
-        throw ERegistryException(std::string(error.what()) +
-                                 ".\nClose keeps the settings that could not be read as they are");
+    if (!registry.OpenKeyReadOnly(settings::kKey)) {
+        storeRead_.Loaded = true;
+        return;
     }
+    ReadStore(registry, unreadable);
+    storeRead_.Loaded = true;
     registry.CloseKey();
 }
 
-void TDefineFoldersForm::ReadStore(TRegistry& registry) {
-    AcceptedInterval = registry.ReadInteger(settings::kInterval);
+void TDefineFoldersForm::ReadStore(TRegistry& registry, std::vector<std::string>& unreadable) {
+    AcceptedInterval = ReadOrDefault(
+        [&] { return registry.ReadInteger(settings::kInterval); }, settings::kDefaultIntervalSeconds, "", unreadable);
     TimerInterval.SetText(std::to_string(AcceptedInterval));
-    storeRead_.Interval = true;
-    chkProcessSubFolderFiles.SetChecked(registry.ReadBool(settings::kProcessSubFolders));
-    storeRead_.SubFolderFlag = true;
+    chkProcessSubFolderFiles.SetChecked(ReadOrDefault([&] { return registry.ReadBool(settings::kProcessSubFolders); },
+                                                      settings::kDefaultProcessSubFolders, "", unreadable));
     std::vector<std::string> names;
     registry.GetKeyNames(names);
-    for (size_t i = 0; i < names.size() && i < kTableRows - 1; ++i) {
-        const int row = static_cast<int>(i) + 1;
-        registry.OpenKeyReadOnly(names[i]);
-        try {
-            StringGrid.SetCells(colKappel, row, registry.ReadBool(settings::kConvertToKappel) ? kYes : kNo);
-            StringGrid.SetCells(colVelmark, row, registry.ReadBool(settings::kConvertToVelmark) ? kYes : kNo);
-            StringGrid.SetCells(colFolder, row, registry.ReadString(settings::kPath));
-            if (!StyleSheetFolder.empty()) {
-                const std::string name = registry.ReadString(settings::kStyleSheet);
-                if (IsKnownStyleSheet(StyleSheetFolder, name)) StringGrid.SetCells(colStyleSheet, row, name);
-            }
-        } catch (const ERegistryException& error) {
-            // Half an entry is no entry: Close must not save it as one.
-            for (int column = colFolder; column < kTableColumns; ++column) StringGrid.SetCells(column, row, "");
-            throw ERegistryException("Folder entry \"" + names[i] + "\": " + error.what());
+    int row = 1;
+    for (size_t i = 0; i < names.size() && row < kTableRows; ++i) {
+        // An entry that cannot even be opened is neither shown nor touched.
+        if (!registry.OpenKeyReadOnly(names[i])) {
+            unreadable.push_back(EntryPlace(names[i]) + "the registry key cannot be opened; Close leaves it as it is");
+            continue;
+        }
+        const std::string place = EntryPlace(names[i]);
+        const auto flag = [&](const char* value) {
+            return ReadOrDefault([&] { return registry.ReadBool(value); }, false, place, unreadable) ? kYes : kNo;
+        };
+        StringGrid.SetCells(colKappel, row, flag(settings::kConvertToKappel));
+        StringGrid.SetCells(colVelmark, row, flag(settings::kConvertToVelmark));
+        StringGrid.SetCells(colFolder, row, ReadOrDefault([&] { return registry.ReadString(settings::kPath); },
+                                                          std::string(), place, unreadable));
+        if (!StyleSheetFolder.empty()) {
+            const std::string name = ReadOrDefault([&] { return registry.ReadString(settings::kStyleSheet); },
+                                                   std::string(), place, unreadable);
+            if (IsKnownStyleSheet(StyleSheetFolder, name)) StringGrid.SetCells(colStyleSheet, row, name);
         }
         storeRead_.EntriesByRow.push_back(names[i]);
         storeRead_.Owned.push_back(names[i]);
+        ++row;
         registry.CloseKey();
         registry.OpenKeyReadOnly(settings::kKey);
     }
@@ -72,9 +99,10 @@ bool TDefineFoldersForm::SaveSettings() {
         storeRead_.Owned.push_back(write.Key);
         WriteEntry(registry, write.Key, write.Row);
     }
-    if (storeRead_.Interval) registry.WriteInteger(settings::kInterval, AcceptedInterval);
-    if (storeRead_.SubFolderFlag)
+    if (storeRead_.Loaded) {
+        registry.WriteInteger(settings::kInterval, AcceptedInterval);
         registry.WriteBool(settings::kProcessSubFolders, chkProcessSubFolderFiles.Checked());
+    }
     for (const auto& name : plan.Removals) registry.DeleteKey(name);
     registry.CloseKey();
     return true;
