@@ -35,6 +35,7 @@ void TDefineFoldersForm::ShowingSteps() {
     }
     std::vector<std::string> unreadable;
     LoadSettings(unreadable);
+    ShowFoldersReachability();
     CellEditBox.SetText(StringGrid.Cells(colFolder, 1));
     // The editor goes to the first folder cell, not to a cell of the row
     // that was current before.
@@ -49,6 +50,7 @@ void TDefineFoldersForm::ShowingSteps() {
 void TDefineFoldersForm::ClearTable() {
     for (int row = 1; row < kTableRows; ++row)
         for (int column = colFolder; column < kTableColumns; ++column) StringGrid.SetCells(column, row, "");
+    ShowFoldersReachability();
 }
 
 void TDefineFoldersForm::CloseBtnClick() {

@@ -107,6 +107,9 @@ private:
     // An empty Kappel or Velmark cell of the row becomes "No".
     void DefaultEmptyOutputs(int row);
     bool RowHasFolder(int row) const;
+    // Greys the folder cell of a row whose folder cannot be reached.
+    void ShowFolderReachability(int row);
+    void ShowFoldersReachability();
     bool TableEditorFocused() const;
 
     // What this showing read from the store, and what saves since then
