@@ -1,5 +1,5 @@
-#include <commctrl.h>
 #include "ConfigTestSupport.h"
+#include <commctrl.h>
 
 namespace {
 
