@@ -1,5 +1,4 @@
 #include "browse/BrowseFolder.h"
-#include <commctrl.h>
 #include "browse/PathShortening.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
@@ -18,27 +17,6 @@ struct ItemIdListTraits {
 using UniqueItemIdList = UniqueHandle<ItemIdListTraits>;
 
 constexpr int kStatusPathLimit = 35;
-
-// The shell dialog's folder tree.
-constexpr int kFolderTreeId = 0x3741;
-// While the initial folder is not selected, the dialog tries again this
-// often, as long as the user has not chosen another item, up to this many
-// times (together about two seconds).
-constexpr UINT_PTR kPreselectionTimerId = 0x4846;
-constexpr UINT kPreselectionRetryMs = 50;
-constexpr int kPreselectionRetries = 40;
-
-// The tree walks to a folder through the items it has listed, and compares
-// them with the folder's own; an item listed before a folder above it
-// changed (a file made or removed there) no longer matches. The items below
-// the top level are listed again at the next walk.
-void ForgetListedFolders(HWND dialog) {
-    HWND tree = GetDlgItem(dialog, kFolderTreeId);
-    if (!tree) return;
-    const HTREEITEM root = TreeView_GetRoot(tree);
-    for (HTREEITEM item = TreeView_GetChild(tree, root); item; item = TreeView_GetNextSibling(tree, item))
-        TreeView_Expand(tree, item, TVE_COLLAPSE | TVE_COLLAPSERESET);
-}
 
 // The item's file-system path; false for an item without one.
 bool PathOfItem(PCIDLIST_ABSOLUTE item, std::string& path) {
@@ -122,43 +100,21 @@ void TBrowseFolder::DialogInitialized(HWND dialog) {
     std::string initial = Directory;
     std::vector<std::string> parts;
     if (SplitPath(initial, "\\", parts) > 2 && parts.back().empty()) initial.pop_back();
-    if (DirectoryExists(initial) && !SelectInitialFolder(dialog, initial)) {
-        pendingFolder_ = initial;
-        preselectionRetriesLeft_ = kPreselectionRetries;
-        changesAfterPreselection_ = selectionChanges_;
-        SetTimer(dialog, kPreselectionTimerId, kPreselectionRetryMs, &TBrowseFolder::PreselectionTimer);
-    }
+    if (DirectoryExists(initial)) SelectInitialFolder(dialog, initial);
     if (CustomButtonVisible) CreateCustomButton(dialog);
     if (OnInitialized) OnInitialized(*this, dialog);
 }
 
-bool TBrowseFolder::SelectInitialFolder(HWND dialog, const std::string& folder) {
-    // The shell now and then misses the folder while the dialog opens (seen
-    // under Wine: about one opening in twelve with Wine 8, one in forty-five
-    // with Wine 10); where the first try finds it, nothing is asked twice.
+void TBrowseFolder::SelectInitialFolder(HWND dialog, const std::string& folder) {
+    // The shell now and then misses the folder on its first try while the
+    // dialog opens (seen under Wine: about one opening in twelve with Wine 8,
+    // one in forty-five with Wine 10); the same request a moment later finds
+    // it. Where the first try finds it, nothing is asked twice.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const unsigned changesBefore = selectionChanges_;
         SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
-        if (selectionChanges_ != changesBefore && lstrcmpiA(selectedPath_.c_str(), folder.c_str()) == 0) return true;
+        if (selectionChanges_ != changesBefore && lstrcmpiA(selectedPath_.c_str(), folder.c_str()) == 0) return;
     }
-    return false;
-}
-
-void CALLBACK TBrowseFolder::PreselectionTimer(HWND dialog, UINT, UINT_PTR id, DWORD) {
-    auto* self = reinterpret_cast<TBrowseFolder*>(GetWindowLongPtrA(dialog, GWLP_USERDATA));
-    bool done = true;
-    // Nothing may leave a callback of the system.
-    Application().Guard([&] { done = !self || self->RetryPreselection(dialog); });
-    if (done) KillTimer(dialog, id);
-}
-
-bool TBrowseFolder::RetryPreselection(HWND dialog) {
-    // A selection the user made since the last try is the user's choice.
-    if (selectionChanges_ != changesAfterPreselection_ || preselectionRetriesLeft_-- <= 0) return true;
-    ForgetListedFolders(dialog);
-    const bool found = SelectInitialFolder(dialog, pendingFolder_);
-    changesAfterPreselection_ = selectionChanges_;
-    return found;
 }
 
 void TBrowseFolder::SelectionChanged(HWND dialog, PCIDLIST_ABSOLUTE item) {

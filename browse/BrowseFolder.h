@@ -144,11 +144,7 @@ private:
     static LRESULT CALLBACK BrowseDialogWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void DialogInitialized(HWND dialog);
     void SelectionChanged(HWND dialog, PCIDLIST_ABSOLUTE item);
-    // True when the folder is selected.
-    bool SelectInitialFolder(HWND dialog, const std::string& folder);
-    static void CALLBACK PreselectionTimer(HWND dialog, UINT message, UINT_PTR id, DWORD time);
-    // One more try at the initial folder; true when no more are needed.
-    bool RetryPreselection(HWND dialog);
+    void SelectInitialFolder(HWND dialog, const std::string& folder);
     void CreateCustomButton(HWND dialog);
     HWND OwnerWindow() const noexcept;
 
@@ -158,11 +154,6 @@ private:
     std::string selectedPath_;
     // Counts the shell's selection changes, to see whether one took effect.
     unsigned selectionChanges_ = 0;
-    // The initial folder the shell missed while the dialog opened, the tries
-    // left and the selection changes counted after the last one.
-    std::string pendingFolder_;
-    int preselectionRetriesLeft_ = 0;
-    unsigned changesAfterPreselection_ = 0;
     bool customButtonEnabled_ = true;
     std::string customButtonCaption_;
     int customButtonWidth_ = kDefaultCustomButtonWidth;

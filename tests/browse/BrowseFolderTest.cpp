@@ -291,20 +291,7 @@ TEST_F(RealBrowseDialogTest, TheFolderChosenOnceIsPreselectedNextTimeWhileItExis
     Watch(browse);
     // First time nothing is pre-selected; the user picks the folder.
     DialogUser pick([&](HWND dialog) {
-        // The shell may miss a folder it is asked for, as it may while it
-        // opens; the user then asks again, with the tree listed afresh.
-        PollUntil([&] {
-            if (jobsSelected_) return true;
-            HWND tree = GetDlgItem(dialog, kTreeId);
-            const auto root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-            for (auto item = reinterpret_cast<HTREEITEM>(
-                     SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(root)));
-                 item; item = reinterpret_cast<HTREEITEM>(
-                           SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item))))
-                SendMessageA(tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET, reinterpret_cast<LPARAM>(item));
-            SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(jobs_.c_str()));
-            return jobsSelected_.load();
-        });
+        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(jobs_.c_str()));
         PollUntil([&] { return OkEnabled(dialog); });
         Press(dialog, IDOK);
     });
