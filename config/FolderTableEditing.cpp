@@ -79,6 +79,7 @@ void TDefineFoldersForm::CellEditBoxExit() {
     const std::string text = CellEditBox.Text();
     StringGrid.SetCells(col, row, text);
     if (col == colFolder) {
+        ShowFolderReachability(row);
         if (text.empty()) {
             for (int column : {colKappel, colVelmark, colStyleSheet}) StringGrid.SetCells(column, row, "");
         } else {
@@ -110,5 +111,6 @@ void TDefineFoldersForm::BrowseBtnClick() {
     if (!BrowseFolder1.Execute() || BrowseFolder1.Directory.empty()) return;
     const int row = StringGrid.Row();
     StringGrid.SetCells(colFolder, row, BrowseFolder1.Directory);
+    ShowFolderReachability(row);
     DefaultEmptyOutputs(row);
 }

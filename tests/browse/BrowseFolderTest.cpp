@@ -214,12 +214,14 @@ protected:
         selections_.clear();
         okStates_.clear();
         pathless_ = 0;
+        jobsSelected_ = false;
         opening_ = {};
         // The handler runs after the OK button has been set for the new item.
         browse.OnSelectionChanged = [this](TBrowseFolder&, HWND dialog, PCIDLIST_ABSOLUTE, const std::string& path) {
             selections_.push_back(path);
             okStates_.push_back(OkEnabled(dialog));
             if (path.empty()) ++pathless_;
+            if (SamePath(path, jobs_)) jobsSelected_ = true;
         };
         browse.OnInitialized = [this](TBrowseFolder&, HWND dialog) {
             opening_.Selections = selections_;
@@ -236,6 +238,8 @@ protected:
     std::vector<std::string> selections_;
     std::vector<bool> okStates_;
     std::atomic<int> pathless_{0};
+    // The job folder was selected in the dialog, by the dialog or the user.
+    std::atomic<bool> jobsSelected_{false};
     Opening opening_;
 };
 
@@ -248,8 +252,10 @@ TEST_F(RealBrowseDialogTest, AnExistingDirectoryIsPreselectedAndOkReturnsIt) {
     Watch(browse);
     std::string title, status;
     HWND dialogOwner = nullptr;
-    bool okWasEnabled = false;
+    bool okWasEnabled = false, preselected = false;
     DialogUser user([&](HWND dialog) {
+        // The user looks at the dialog once it shows the folder selected.
+        preselected = PollUntil([&] { return jobsSelected_.load(); });
         okWasEnabled = PollUntil([&] { return OkEnabled(dialog); });
         title = TextOf(GetDlgItem(dialog, kTitleId));
         status = TextOf(GetDlgItem(dialog, kStatusId));
@@ -263,8 +269,9 @@ TEST_F(RealBrowseDialogTest, AnExistingDirectoryIsPreselectedAndOkReturnsIt) {
     EXPECT_TRUE(SamePath(browse.Directory, jobs_)) << browse.Directory;
     EXPECT_EQ(browse.SelectedPath(), browse.Directory);
 
-    ASSERT_FALSE(opening_.Selections.empty());
-    EXPECT_TRUE(SamePath(opening_.Selections.back(), jobs_)) << opening_.Selections.back();
+    EXPECT_TRUE(preselected);
+    ASSERT_FALSE(selections_.empty());
+    EXPECT_TRUE(SamePath(selections_.back(), jobs_)) << selections_.back();
     EXPECT_TRUE(okStates_.back());
     EXPECT_TRUE(okWasEnabled);
     EXPECT_EQ(title, "Choose a job folder");
@@ -296,11 +303,16 @@ TEST_F(RealBrowseDialogTest, TheFolderChosenOnceIsPreselectedNextTimeWhileItExis
     // Next time it opens there, and Cancel changes nothing.
     const std::string chosen = browse.Directory;
     Watch(browse);
-    DialogUser look([&](HWND dialog) { Press(dialog, IDCANCEL); });
+    bool preselected = false;
+    DialogUser look([&](HWND dialog) {
+        preselected = PollUntil([&] { return jobsSelected_.load(); });
+        Press(dialog, IDCANCEL);
+    });
     EXPECT_FALSE(browse.Execute());
     look.Join();
-    ASSERT_FALSE(opening_.Selections.empty());
-    EXPECT_TRUE(SamePath(opening_.Selections.back(), jobs_));
+    EXPECT_TRUE(preselected);
+    ASSERT_FALSE(selections_.empty());
+    EXPECT_TRUE(SamePath(selections_.back(), jobs_));
     EXPECT_EQ(browse.Directory, chosen);
 
     // Once deleted, it is not pre-selected, and Cancel keeps Directory as it was.
