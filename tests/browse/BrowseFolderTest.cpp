@@ -215,6 +215,7 @@ protected:
         okStates_.clear();
         pathless_ = 0;
         jobsSelected_ = false;
+        initialized_ = false;
         opening_ = {};
         // The handler runs after the OK button has been set for the new item.
         browse.OnSelectionChanged = [this](TBrowseFolder&, HWND dialog, PCIDLIST_ABSOLUTE, const std::string& path) {
@@ -228,6 +229,7 @@ protected:
             opening_.Foreground = GetForegroundWindow();
             GetWindowRect(opening_.Foreground, &opening_.ForegroundRect);
             GetWindowRect(dialog, &opening_.DialogRect);
+            initialized_ = true;
         };
     }
 
@@ -240,6 +242,9 @@ protected:
     std::atomic<int> pathless_{0};
     // The job folder was selected in the dialog, by the dialog or the user.
     std::atomic<bool> jobsSelected_{false};
+    // The dialog has made its opening selection: a user's selection made
+    // before that may be lost in it.
+    std::atomic<bool> initialized_{false};
     Opening opening_;
 };
 
@@ -291,7 +296,9 @@ TEST_F(RealBrowseDialogTest, TheFolderChosenOnceIsPreselectedNextTimeWhileItExis
     Watch(browse);
     // First time nothing is pre-selected; the user picks the folder.
     DialogUser pick([&](HWND dialog) {
+        PollUntil([&] { return initialized_.load(); });
         SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(jobs_.c_str()));
+        PollUntil([&] { return jobsSelected_.load(); });
         PollUntil([&] { return OkEnabled(dialog); });
         Press(dialog, IDOK);
     });
