@@ -1,17 +1,23 @@
 #include "app/ConvertControl.h"
-#include <cstring>
+#include <cstddef>
+#include <cwchar>
 #include "app/SingleInstance.h"
 #include "config/DefineFolders.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
-#include "platform/Image.h"
 #include "platform/Registry.h"
 
 TTrayForm* TrayForm = nullptr;
 
+// The icon record's second layout: the 128-character tip, and no field that
+// a later system added.
+static_assert(sizeof(NOTIFYICONDATAW::szTip) / sizeof(wchar_t) == kLongestTrayTip + 1, "the tip holds 128 characters");
+static_assert(offsetof(NOTIFYICONDATAW, szTip) + sizeof(NOTIFYICONDATAW::szTip) <= NOTIFYICONDATAW_V2_SIZE,
+              "the tip lies inside the record's second layout");
 #ifndef _WIN64
-// The icon record's first layout, which ends after the 64-character tip.
-static_assert(NOTIFYICONDATAA_V1_SIZE == 88, "the icon record's first layout is 88 bytes on 32-bit Windows");
+static_assert(NOTIFYICONDATAW_V2_SIZE == 936, "the second layout is 936 bytes on 32-bit Windows");
+#else
+static_assert(NOTIFYICONDATAW_V2_SIZE == 952, "the second layout is 952 bytes on 64-bit Windows");
 #endif
 
 UINT TimerIntervalMs(int seconds) noexcept {
@@ -25,26 +31,30 @@ TTrayForm::TTrayForm() : TForm(TFormParams{"Halvorn", 200, 100}) {
     DefineFolders->OnClick = [this] { DefineFoldersClick(); };
     Pause1 = &TrayMenu.Add("Pause");
     Pause1->AutoCheck = true;
+    Pause1->OnClick = [this] {
+        TrayStatus.SetPaused(Pause1->Checked());
+        ShowTrayStatus();
+    };
     ExitOption = &TrayMenu.Add("Exit");
     ExitOption->OnClick = [this] { ExitOptionClick(); };
     CheckTimer.OnTimer = [this] { CheckTimerTimer(); };
 }
 
 void TTrayForm::FormCreate() {
-    IconData = NOTIFYICONDATAA{};
-    IconData.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    IconData = NOTIFYICONDATAW{};
+    IconData.cbSize = NOTIFYICONDATAW_V2_SIZE;
     IconData.hWnd = Handle();
     IconData.uID = 0;
     IconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     IconData.uCallbackMessage = WM_TRAYICON;
-    // The notification area shows small icons: the image drawn for their
-    // size, rather than the large one scaled down.
-    TrayIcon = LoadIconOfSize(Application().Instance(), "MAINICON", GetSystemMetrics(SM_CXSMICON));
-    IconData.hIcon = TrayIcon.get();
-    std::strncpy(IconData.szTip, "Halvorn", 63);
+    // Drawn at the size the notification area shows, not scaled down from
+    // the large icon by the shell.
+    TrayIcons.emplace(Application().Instance(), "MAINICON");
 
     ReadStartSettings();
     CheckTimer.SetInterval(TimerIntervalMs(IntervalSeconds));
+    TrayStatus.Watching(StoredFolderCount(), IntervalSeconds);
+    SetTrayRecord();
 
     // The shell announces a new notification area with this message; the icon
     // is added again then, or the program would be left without its door.
@@ -89,9 +99,43 @@ void TTrayForm::ShowSettingsErrors() {
     if (!report.empty()) Application().ShowException(report);
 }
 
-void TTrayForm::AddIcon() { Shell_NotifyIconA(NIM_ADD, &IconData); }
+size_t TTrayForm::StoredFolderCount() noexcept {
+    try {
+        TRegistry registry(HKEY_CURRENT_USER);
+        if (!registry.OpenKeyReadOnly(settings::kKey)) return 0;
+        std::vector<std::string> names;
+        registry.GetKeyNames(names);
+        size_t count = 0;
+        for (const auto& name : names) {
+            if (!registry.OpenKeyReadOnly(name)) continue;
+            if (registry.ValueExists(settings::kPath) && !registry.ReadString(settings::kPath).empty()) ++count;
+            registry.OpenKeyReadOnly(settings::kKey);
+        }
+        return count;
+    } catch (const std::exception&) {
+        // The first pass counts again and reports what it cannot read.
+        return 0;
+    }
+}
 
-void TTrayForm::RemoveIcon() { Shell_NotifyIconA(NIM_DELETE, &IconData); }
+bool TTrayForm::SetTrayRecord() {
+    const std::wstring tip = TrayStatus.Tip();
+    const HICON icon = TrayIcons ? TrayIcons->Icon(TrayStatus.Look()) : nullptr;
+    if (icon == IconData.hIcon && tip == IconData.szTip) return false;
+    IconData.hIcon = icon;
+    const size_t length = tip.size() < kLongestTrayTip ? tip.size() : kLongestTrayTip;
+    std::wmemcpy(IconData.szTip, tip.data(), length);
+    IconData.szTip[length] = L'\0';
+    return true;
+}
+
+void TTrayForm::ShowTrayStatus() {
+    if (SetTrayRecord()) Shell_NotifyIconW(NIM_MODIFY, &IconData);
+}
+
+void TTrayForm::AddIcon() { Shell_NotifyIconW(NIM_ADD, &IconData); }
+
+void TTrayForm::RemoveIcon() { Shell_NotifyIconW(NIM_DELETE, &IconData); }
 
 bool TTrayForm::FormMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     if (message == WM_TRAYICON) {

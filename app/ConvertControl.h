@@ -3,20 +3,23 @@
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 #include "app/SettingsReader.h"
+#include "app/FoundNames.h"
 #include "app/InspectionFaults.h"
 #include "app/LeftOutputs.h"
 #include "app/PassErrors.h"
 #include "app/ReportRuns.h"
+#include "app/TrayIcons.h"
+#include "app/TrayStatus.h"
 #include "config/Settings.h"
 #include "convert/ConversionPass.h"
 #include "convert/JobFileNotices.h"
 #include "platform/Files.h"
 #include "platform/Form.h"
-#include "platform/Handles.h"
 #include "platform/PopupMenu.h"
 #include "platform/Timer.h"
 
@@ -42,10 +45,12 @@ public:
     TMenuItem* Pause1 = nullptr;
     TMenuItem* ExitOption = nullptr;
 
-    NOTIFYICONDATAA IconData{};
-    // The image IconData shows: the program icon made for the size the
-    // system asks of small icons.
-    UniqueIcon TrayIcon;
+    // The icon's record, in Unicode: the tip holds a dash and paths of any
+    // code page, up to the notification area's 128 characters.
+    NOTIFYICONDATAW IconData{};
+    // What the icon tells: its tip and its look follow this.
+    TTrayStatus TrayStatus;
+    std::optional<TTrayIcons> TrayIcons;
     int IntervalSeconds = settings::kDefaultIntervalSeconds;
     bool ProcessSubFolders = false;
     bool Busy = false;
@@ -66,6 +71,9 @@ public:
     TReportRuns ReportRuns;
     TPassErrors PassErrors;
     TLeftOutputs LeftOutputs;
+    // The entries left out for names the user's code page cannot spell that
+    // the folders' logs tell of already.
+    TSkippedNames SkippedNames;
 
     // False once the program or the session is ending: a pass stops where it is.
     bool PassMayGoOn() const;
@@ -83,15 +91,19 @@ public:
     // The report extension the style sheet declares, "xml" when it declares
     // none. Throws EInOutError when the style sheet cannot be read.
     static void GetStyleSheetFileExt(const std::string& styleSheetPath, std::string& extension);
-    // The report generator's executable. False when no install folder is
-    // known: path is then left as it was when the key is missing, or is a
+    // The report generator's executable, from the install folder in the
+    // program's own registry view or else in the other one. False when no
+    // install folder is known: path is then left as it was when the key is missing, or is a
     // bare "\Tabulon.exe" when the folder value is empty.
     bool GetReportGeneratorPath(std::string& path) const;
     // Starts the report generator for one report and does not wait for it;
     // nothing is started while the previous launch for that report still runs.
-    void LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath, const std::string& report);
+    // True when a report generator was started.
+    bool LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath, const std::string& report);
 
     void TrayIconNotify(LPARAM mouseMessage);
+    // Shows the tray status in the icon's tip and look, when either changed.
+    void ShowTrayStatus();
     void DefineFoldersClick();
     void ExitOptionClick();
 
@@ -113,6 +125,12 @@ private:
         ConversionPass Conversions;
         // When the pass last let the waiting messages through.
         ULONGLONG MessagesLetThrough = GetTickCount64();
+        // What the pass made and started, for the icon's tip.
+        unsigned FilesMade = 0;
+        unsigned ReportsStarted = 0;
+        // The entries' folders the pass could not search, as entered, each once.
+        std::vector<std::string> Unreachable;
+        std::unordered_set<std::string> UnreachableKeys;
     };
     // Between two steps of a pass: lets the waiting messages through once the
     // pass has kept them waiting a while, so that the icon, its menu and the
@@ -127,6 +145,11 @@ private:
     void ReadStartSettings() noexcept;
     void ShowSettingsErrors();
     void AddIcon();
+    // The folder entries stored now, for the tip before the first pass.
+    static size_t StoredFolderCount() noexcept;
+    // Puts the status's tip and icon into the icon's record; false when they
+    // were there already.
+    bool SetTrayRecord();
     void RemoveIcon();
     TSettingsReader settingsReader_;
     UINT taskbarCreated_ = 0;

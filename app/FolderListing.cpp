@@ -7,33 +7,25 @@ namespace {
 // compares names, with the system's own upper-case mapping for every
 // character it maps, so that two names the file system takes for one give one
 // key. A name all in ASCII after folding is its own bytes; any other is
-// marked and held as its wide characters. Empty when the name cannot be read
-// for certain.
-std::string Key(std::string_view name) {
-    std::string key(name);
-    bool ascii = true;
-    for (char& c : key) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+// marked and held as its wide characters. Empty when the name cannot be
+// folded.
+std::string Key(std::wstring_view name) {
+    std::string key;
+    key.reserve(name.size());
+    for (wchar_t c : name) {
+        if (c >= 0x80) break;
+        key += static_cast<char>(c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c);
     }
-    if (ascii) return key;
+    if (key.size() == name.size()) return key;
 
-    // As the file system receives a name given through the 8-bit calls.
-    const int size = static_cast<int>(name.size());
-    std::wstring wide(name.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), size, wide.data(), size);
-    if (length <= 0) return {};
-    wide.resize(static_cast<size_t>(length));
-    std::wstring folded(wide.size(), L'\0');
-    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), length, folded.data(), length, nullptr,
+    const int length = static_cast<int>(name.size());
+    std::wstring folded(name.size(), L'\0');
+    if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), length, folded.data(), length, nullptr,
                       nullptr, 0) != length)
         return {};
-    key.assign(1, '\x01');
     for (wchar_t c : folded) {
         if (c >= 0x80) {
+            key.assign(1, '\x01');
             key.append(reinterpret_cast<const char*>(folded.data()), folded.size() * sizeof(wchar_t));
             return key;
         }
@@ -42,6 +34,25 @@ std::string Key(std::string_view name) {
     key.clear();
     for (wchar_t c : folded) key += static_cast<char>(c);
     return key;
+}
+
+// A name the program asks about, in the user's code page, as the file system
+// receives it through the 8-bit calls. Empty when it is no valid text.
+std::wstring Widen(std::string_view name) {
+    bool ascii = true;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+    if (ascii) return std::wstring(name.begin(), name.end());
+    const int size = static_cast<int>(name.size());
+    std::wstring wide(name.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), size);
+    wide.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    return wide;
+}
+
+std::string Key(std::string_view name) {
+    const std::wstring wide = Widen(name);
+    return wide.empty() ? std::string() : Key(std::wstring_view(wide));
 }
 
 bool IsDeviceName(std::string_view key) {
@@ -54,30 +65,27 @@ bool IsDeviceName(std::string_view key) {
 
 // Whether the system's look-up of this name in a folder is the plain search
 // for one entry of that name: no separator, stream or wildcard, no trailing
-// dot or blank (which the system strips), no device name. Checked on the
-// 8-bit name, where a trail byte may look like a separator: such a name is
-// then asked of the file system, which is never wrong.
-bool IsPlainName(std::string_view name, std::string_view key) {
-    if (key.empty() || name.empty() || name.back() == '.' || name.back() == ' ') return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
-            return false;
+// dot or blank (which the system strips), no device name. Checked character
+// by character: in a double-byte code page the second byte of a character
+// may be a "\" or a "|".
+bool IsPlainName(std::wstring_view name, std::string_view key) {
+    if (key.empty() || name.empty() || name.back() == L'.' || name.back() == L' ') return false;
+    for (wchar_t c : name)
+        if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
     return !IsDeviceName(key);
 }
 
 }  // namespace
 
-void FolderListing::Add(const WIN32_FIND_DATAA& entry) {
-    const std::string_view name = entry.cFileName;
-    if (name == "." || name == "..") return;
-    // A character the 8-bit name cannot hold is listed as "?": the real name
-    // is unknown.
+void FolderListing::Add(const WIN32_FIND_DATAW& entry) {
+    const std::wstring_view name = entry.cFileName;
+    if (name == L"." || name == L"..") return;
     const std::string key = Key(name);
-    if (key.empty() || name.find('?') != std::string_view::npos)
+    if (key.empty())
         namesUnsure_ = true;
     else
         AddName(names_, key, listed_, entry.dwFileAttributes);
-    if (entry.cAlternateFileName[0] != '\0') aliases_.push_back({entry.cAlternateFileName, listed_, entry.dwFileAttributes});
+    if (entry.cAlternateFileName[0] != L'\0') aliases_.push_back({entry.cAlternateFileName, listed_, entry.dwFileAttributes});
     ++listed_;
 }
 
@@ -97,8 +105,8 @@ const FolderListing::Index& FolderListing::Aliases() {
     if (!aliasesIndexed_) {
         aliasesIndexed_ = true;
         for (const Alias& alias : aliases_) {
-            const std::string key = Key(alias.Name);
-            if (key.empty() || alias.Name.find('?') != std::string::npos)
+            const std::string key = Key(std::wstring_view(alias.Name));
+            if (key.empty())
                 namesUnsure_ = true;
             else
                 AddName(aliasIndex_, key, alias.Listed, alias.Attributes);
@@ -109,11 +117,12 @@ const FolderListing::Index& FolderListing::Aliases() {
 
 bool FolderListing::FileExists(const std::string& folder, const std::string& name, TFileCalls* calls) {
     auto ask = [&] { return ::FileExists(folder + name, calls); };
-    const std::string key = Key(name);
+    const std::wstring wide = Widen(name);
+    const std::string key = wide.empty() ? std::string() : Key(std::wstring_view(wide));
     // A path too long for the file system's 8-bit look-up is answered from
     // the listing too: asked, the file system would call every such file
     // missing, and its report would be launched again on every pass.
-    if (!IsPlainName(name, key)) return ask();
+    if (!IsPlainName(wide, key)) return ask();
     const auto found = names_.find(key);
     // A name not listed may be a short alias. The system makes aliases with a
     // "~", so only a name with one may be both one entry's name and another's
@@ -132,6 +141,6 @@ bool FolderListing::FileExists(const std::string& folder, const std::string& nam
 }
 
 void FolderListing::Forget(const std::string& name) {
-    const std::string key = Key(name);
+    const std::string key = Key(std::string_view(name));
     if (!key.empty()) names_[key].Sure = false;
 }

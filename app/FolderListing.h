@@ -10,8 +10,8 @@
 
 class FolderListing {
 public:
-    // Takes one entry of the folder's search, "." and ".." included.
-    void Add(const WIN32_FIND_DATAA& entry);
+    // Takes one entry of the folder's wide search, "." and ".." included.
+    void Add(const WIN32_FIND_DATAW& entry);
 
     // True only for an existing file (a directory does not count), as
     // FileExists(folder + name) would answer at the time of the search, and
@@ -33,7 +33,7 @@ private:
     };
     using Index = std::unordered_map<std::string, Entry>;
     struct Alias {
-        std::string Name;
+        std::wstring Name;
         int Listed;
         DWORD Attributes;
     };
@@ -46,8 +46,8 @@ private:
     std::vector<Alias> aliases_;
     Index aliasIndex_;
     bool aliasesIndexed_ = false;
-    // A listed name that could not be read for certain: a name not found may
-    // still be one of those.
+    // A listed name that could not be folded: a name not found may still be
+    // one of those.
     bool namesUnsure_ = false;
     int listed_ = 0;
 };

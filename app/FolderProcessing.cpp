@@ -16,20 +16,27 @@
 
 namespace {
 
+// An entry left out because the user's code page cannot spell its name.
+struct SkippedName {
+    std::wstring Name;
+    std::string Spelt;  // as near as the code page can
+};
+
 // One folder of the folder list with the files found in it.
 struct ListedFolder {
     std::string Path;                  // ends with "\"
     std::vector<std::string> Jobs;     // bare names, in search order
     std::vector<std::string> Exports;  // bare names, in search order
+    std::vector<SkippedName> Skipped;  // job files, exports and sub-folders left out
     FolderListing Names;               // every entry, for the existence tests
 };
 
-bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
+bool EndsWithNoCase(std::wstring_view name, std::wstring_view suffix) {
     if (name.size() < suffix.size()) return false;
     name.remove_prefix(name.size() - suffix.size());
     for (size_t i = 0; i < suffix.size(); ++i) {
-        const unsigned char a = static_cast<unsigned char>(name[i]), b = static_cast<unsigned char>(suffix[i]);
-        if ((a >= 'A' && a <= 'Z' ? a + 32 : a) != b) return false;
+        const wchar_t a = name[i], b = suffix[i];
+        if ((a >= L'A' && a <= L'Z' ? a + 32 : a) != b) return false;
     }
     return true;
 }
@@ -37,21 +44,39 @@ bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
 // Whether the directory search for "*" + extension would find this entry: it
 // matches the long name, and also the short 8.3 alias that the file system
 // may keep beside it.
-bool MatchesExtension(const WIN32_FIND_DATAA& data, std::string_view extension) {
+bool MatchesExtension(const WIN32_FIND_DATAW& data, std::wstring_view extension) {
     return EndsWithNoCase(data.cFileName, extension) ||
-           (data.cAlternateFileName[0] != '\0' && EndsWithNoCase(data.cAlternateFileName, extension));
+           (data.cAlternateFileName[0] != L'\0' && EndsWithNoCase(data.cAlternateFileName, extension));
+}
+
+// The name the entry is taken by; false when it is left out. An entry the
+// user's code page cannot name is noted with the folder's files, for the log.
+bool TakeName(const WIN32_FIND_DATAW& data, ListedFolder* files, std::string& name) {
+    const FoundName taken = TakeFoundName(data, CP_ACP, name);
+    if (taken == FoundName::OutsideCodePage && files)
+        files->Skipped.push_back({data.cFileName, SpellAsNearAsCan(data.cFileName, CP_ACP)});
+    return taken == FoundName::Taken;
 }
 
 // Searches a folder once for what the separate searches would give: its job
 // files and Velmark exports (entries of every attribute that are neither
 // directories nor volume labels) when files is given, and its sub-folders
 // (directories without the system or volume attribute, but "." and "..").
-// A folder that does not exist or cannot be searched yields nothing.
-void SearchFolder(const std::string& folder, ListedFolder* files, std::vector<std::string>* subFolders,
+// A folder that does not exist or cannot be searched yields nothing; false
+// then. A folder that holds nothing at all, not even "." and ".." (the root
+// of an empty drive), is searched, with nothing found: only that answer asks
+// the file system once more whether the folder is there. The search is the
+// wide one: the 8-bit search would give a look-alike for each character the
+// user's code page lacks, the name of another file or of none.
+bool SearchFolder(const std::string& folder, ListedFolder* files, std::vector<std::string>* subFolders,
                   TFileCalls* calls = nullptr) {
-    WIN32_FIND_DATAA data;
+    WIN32_FIND_DATAW data;
     UniqueFind find = FindFirstEntry(folder + "*", data, calls);
-    if (!find) return;
+    if (!find) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+        if (calls) ++calls->Lookups;
+        return DirectoryExists(folder);
+    }
     do {
         if (files) files->Names.Add(data);
         const DWORD attributes = data.dwFileAttributes;
@@ -61,14 +86,15 @@ void SearchFolder(const std::string& folder, ListedFolder* files, std::vector<st
             // A linked folder (symbolic link, junction, mount point) is not
             // walked into: a link to a folder above it makes a tree without end.
             if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-            if (std::string_view(data.cFileName) == "." || std::string_view(data.cFileName) == "..") continue;
-            if (UsableFoundName(data, name)) subFolders->push_back(std::move(name));
+            if (std::wstring_view(data.cFileName) == L"." || std::wstring_view(data.cFileName) == L"..") continue;
+            if (TakeName(data, files, name)) subFolders->push_back(std::move(name));
         } else if (files && !(attributes & faVolumeID)) {
-            const bool job = MatchesExtension(data, ".job");
-            if (!job && !MatchesExtension(data, ".vmk")) continue;
-            if (UsableFoundName(data, name)) (job ? files->Jobs : files->Exports).push_back(std::move(name));
+            const bool job = MatchesExtension(data, L".job");
+            if (!job && !MatchesExtension(data, L".vmk")) continue;
+            if (TakeName(data, files, name)) (job ? files->Jobs : files->Exports).push_back(std::move(name));
         }
-    } while (FindNextFileA(find.get(), &data));
+    } while (FindNextFileW(find.get(), &data));
+    return true;
 }
 
 // Appends the subtrees of a folder whose sub-folder names are known: first
@@ -133,6 +159,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     Busy = true;
     // Busy is cleared however the processing of the entry ends.
     const ScopeExit idle([this]() noexcept { Busy = false; });
+    const std::string entered = folder;
     folder = IncludeTrailingPathDelimiter(folder);
 
     // Every folder is searched once, its files listed before any of its job
@@ -141,7 +168,11 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     std::vector<ListedFolder> folders(1);
     folders[0].Path = folder;
     std::vector<std::string> subFolders;
-    SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr, &FileCalls);
+    // A folder that cannot be reached (gone, its drive or share gone) costs
+    // this one search per pass, and is told by the icon, not by a box.
+    if (!SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr, &FileCalls) &&
+        pass.UnreachableKeys.insert(PathKey(folder)).second)
+        pass.Unreachable.push_back(entered);
     if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true, &FileCalls);
 
     // A job file and its Velmark export lead to the same report: one report
@@ -149,8 +180,9 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     // may be minutes old by the time a report's turn comes: a report written
     // since (its generator finished meanwhile) is not launched again.
     auto launchOnce = [&](const std::string& input, const std::string& styleSheetPath, const std::string& report) {
-        if (pass.LaunchedReports.insert(PathKey(report)).second && !FileExists(report, &FileCalls))
-            LaunchReportGenerator(input, styleSheetPath, report);
+        if (pass.LaunchedReports.insert(PathKey(report)).second && !FileExists(report, &FileCalls) &&
+            LaunchReportGenerator(input, styleSheetPath, report))
+            ++pass.ReportsStarted;
     };
 
     ConversionPass& conversions = pass.Conversions;
@@ -158,8 +190,21 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     // The existence tests are answered from the folder's search.
     for (ListedFolder& listed : folders) {
         if (!NextStep(pass)) return;
-        if (listed.Jobs.empty() && listed.Exports.empty()) continue;
         const std::string& f = listed.Path;
+        // A file left out for its name is told in the folder's log once, so
+        // that the user learns why it is never converted.
+        for (const SkippedName& skipped : listed.Skipped) {
+            if (SkippedNames.Told(f, skipped.Name)) continue;
+            try {
+                conversions.WriteLogEntry(f, "Cannot take the file " + skipped.Spelt +
+                                                 ": its name holds characters outside the system code page (" +
+                                                 std::to_string(GetACP()) + ") and it has no short name.");
+                SkippedNames.NoteTold(f, skipped.Name);
+            } catch (const EConversionLogError& error) {
+                PassErrors.Failed(error.LogPath, error.what());
+            }
+        }
+        if (listed.Jobs.empty() && listed.Exports.empty()) continue;
         std::string styleSheetPath, extension;
         bool folderReports = reports;
         if (reports) {
@@ -191,7 +236,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         auto convert = [&](const std::string& jobPath, const std::string& outputName, int target) {
             listed.Names.Forget(outputName);
             try {
-                ConvertJobFile(jobPath, target, conversions);
+                if (ConvertJobFile(jobPath, target, conversions)) ++pass.FilesMade;
             } catch (const EConversionLogError& error) {
                 PassErrors.Failed(error.LogPath, error.what());
             } catch (const EOutputLeftBehind& error) {

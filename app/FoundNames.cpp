@@ -1,21 +1,97 @@
 #include "app/FoundNames.h"
-#include <string_view>
+#include "platform/PathKey.h"
 
-bool IsUsableFoundName(const std::string& name) {
-    constexpr std::string_view forbidden = "\"*?<>|:/\\";
-    if (name.empty()) return false;
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < 32 || forbidden.find(c) != std::string_view::npos) return false;
-    }
+namespace {
+
+bool IsAscii(std::wstring_view name) {
+    for (wchar_t c : name)
+        if (c >= 0x80) return false;
     return true;
 }
 
-bool UsableFoundName(const WIN32_FIND_DATAA& data, std::string& name) {
-    for (const char* candidate : {data.cFileName, data.cAlternateFileName}) {
-        if (IsUsableFoundName(candidate)) {
-            name = candidate;
-            return true;
-        }
-    }
-    return false;
+// Code pages whose conversion takes neither WC_NO_BEST_FIT_CHARS nor the
+// used-default flag (UTF-7, UTF-8, GB 18030, the ISO 2022 and ISCII ones):
+// their spelling is checked by converting it back.
+bool RoundTripsExactly(std::wstring_view name, UINT codePage, std::string& spelt) {
+    const int length = static_cast<int>(name.size());
+    const DWORD flags = codePage == CP_UTF8 || codePage == 54936 ? WC_ERR_INVALID_CHARS : 0;
+    const int size = WideCharToMultiByte(codePage, flags, name.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return false;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (WideCharToMultiByte(codePage, flags, name.data(), length, bytes.data(), size, nullptr, nullptr) != size)
+        return false;
+    const int back = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
+    if (back != length) return false;
+    std::wstring again(static_cast<size_t>(back), L'\0');
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, again.data(), back);
+    if (again != name) return false;
+    spelt = std::move(bytes);
+    return true;
 }
+
+}  // namespace
+
+bool SpellExactly(std::wstring_view name, UINT codePage, std::string& spelt) {
+    // Every Windows code page spells ASCII as itself.
+    if (IsAscii(name)) {
+        spelt.assign(name.begin(), name.end());
+        return true;
+    }
+    if (codePage == CP_ACP) codePage = GetACP();
+    const int length = static_cast<int>(name.size());
+    BOOL usedDefault = FALSE;
+    const int size = WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name.data(), length, nullptr, 0, nullptr,
+                                         &usedDefault);
+    if (size <= 0) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_INVALID_FLAGS || error == ERROR_INVALID_PARAMETER)
+            return RoundTripsExactly(name, codePage, spelt);
+        return false;
+    }
+    if (usedDefault) return false;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, name.data(), length, bytes.data(), size, nullptr,
+                            &usedDefault) != size ||
+        usedDefault)
+        return false;
+    spelt = std::move(bytes);
+    return true;
+}
+
+std::string SpellAsNearAsCan(std::wstring_view name, UINT codePage) {
+    const int length = static_cast<int>(name.size());
+    const int size = WideCharToMultiByte(codePage, 0, name.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return std::string(name.size(), '?');
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(codePage, 0, name.data(), length, bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+bool IsUsableFoundName(std::wstring_view name) {
+    constexpr std::wstring_view forbidden = L"\"*?<>|:/\\";
+    if (name.empty()) return false;
+    for (wchar_t c : name)
+        if (c < 32 || forbidden.find(c) != std::wstring_view::npos) return false;
+    return true;
+}
+
+FoundName TakeFoundName(const WIN32_FIND_DATAW& data, UINT codePage, std::string& name) {
+    const std::wstring_view longName = data.cFileName, alias = data.cAlternateFileName;
+    const bool longUsable = IsUsableFoundName(longName);
+    if (longUsable && SpellExactly(longName, codePage, name)) return FoundName::Taken;
+    if (IsUsableFoundName(alias) && SpellExactly(alias, codePage, name)) return FoundName::Taken;
+    return longUsable ? FoundName::OutsideCodePage : FoundName::Unusable;
+}
+
+std::string TSkippedNames::Key(const std::string& folder, std::wstring_view name) {
+    std::string key = PathKey(folder);
+    key += '\0';
+    key.append(reinterpret_cast<const char*>(name.data()), name.size() * sizeof(wchar_t));
+    return key;
+}
+
+bool TSkippedNames::Told(const std::string& folder, std::wstring_view name) const {
+    return told_.count(Key(folder, name)) != 0;
+}
+
+void TSkippedNames::NoteTold(const std::string& folder, std::wstring_view name) { told_.insert(Key(folder, name)); }

@@ -7,6 +7,7 @@
 #include "config/DefineFolders.h"
 #include "help/HelpForm.h"
 #include "platform/Application.h"
+#include "platform/LibrarySearch.h"
 
 namespace {
 
@@ -31,6 +32,9 @@ void ShowRunningCopyNotAnswering() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    // Before anything loads a library: the folder the program was started
+    // from is the user's, not the program's.
+    RestrictLibrarySearch();
     const bool defineFolders = FirstArgumentIs(L"DefineFolders");
     TSingleInstance single;
     if (!single.First()) {

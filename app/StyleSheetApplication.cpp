@@ -44,23 +44,51 @@ void TTrayForm::GetStyleSheetFileExt(const std::string& styleSheetPath, std::str
     }
 }
 
+namespace {
+
+// The registry view that is not the program's own. A report generator of the
+// other bitness registers itself there only: the 32-bit program sees the
+// 32-bit view unless it asks for the 64-bit one, and the other way round.
+constexpr REGSAM kOtherRegistryView = sizeof(void*) == 4 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+
+// Where the pass says that no report can be made for want of an install folder.
+constexpr char kNoInstallFolderCause[] = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Tabulon";
+
+}  // namespace
+
 bool TTrayForm::GetReportGeneratorPath(std::string& path) const {
-    TRegistry registry(HKEY_LOCAL_MACHINE);
-    if (!registry.OpenKeyReadOnly(report_generator::kMachineKey)) return false;
-    const std::string folder = registry.ReadString("");
+    // The program's own view first; the other one when the own has no folder.
+    bool keyOpened = false;
+    std::string folder;
+    for (const REGSAM view : {REGSAM(0), kOtherRegistryView}) {
+        TRegistry registry(HKEY_LOCAL_MACHINE);
+        registry.View = view;
+        if (!registry.OpenKeyReadOnly(report_generator::kMachineKey)) continue;
+        keyOpened = true;
+        folder = registry.ReadString("");
+        if (!folder.empty()) break;
+    }
+    if (!keyOpened) return false;
     path = IncludeTrailingPathDelimiter(folder) + report_generator::kExecutable;
     return !folder.empty();
 }
 
-void TTrayForm::LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath,
+bool TTrayForm::LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath,
                                       const std::string& report) {
-    if (ReportRuns.Running(report)) return;
+    if (ReportRuns.Running(report)) return false;
     const std::string parameters = "\"" + input + "\" \"" + styleSheetPath + "\" \"" + report + "\"";
     std::string program;
     // Without an install folder there is no report generator to start: an
     // empty path, or a bare Tabulon.exe in the root of the current drive,
-    // would start whatever happens to lie there.
-    if (!GetReportGeneratorPath(program)) return;
+    // would start whatever happens to lie there. The user hears of it once,
+    // not at every launch of every pass, and again should it come back.
+    if (!GetReportGeneratorPath(program)) {
+        PassErrors.Failed(kNoInstallFolderCause,
+                          "Reports cannot be made: the install folder of the Tabulon report generator is not "
+                          "registered under HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Tabulon");
+        return false;
+    }
+    PassErrors.Mended(kNoInstallFolderCause);
     SHELLEXECUTEINFOA launch{};
     launch.cbSize = sizeof(launch);
     launch.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
@@ -69,7 +97,9 @@ void TTrayForm::LaunchReportGenerator(const std::string& input, const std::strin
     launch.lpFile = program.c_str();
     launch.lpParameters = parameters.c_str();
     launch.nShow = SW_SHOWNORMAL;
-    if (ShellExecuteExA(&launch)) ReportRuns.Add(report, UniqueKernelHandle(launch.hProcess));
+    const bool started = ShellExecuteExA(&launch) != FALSE;
+    if (started) ReportRuns.Add(report, UniqueKernelHandle(launch.hProcess));
     // Keeps the icon and its menu answering while a pass launches many reports.
     Application().HandleMessage();
+    return started;
 }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include "app/ConvertControl.h"
 #include "config/DefineFolders.h"
 #include "convert/ConversionPass.h"
@@ -20,15 +21,32 @@ void TTrayForm::CheckTimerTimer() {
     GetFoldersList(entries);
     // A stored interval that is not positive holds the watching; the ticks
     // only look for a usable one.
-    if (IntervalSeconds <= 0) return;
-    WatchPass pass(ConversionNotices);
-    for (const auto& entry : entries) {
-        if (!PassMayGoOn()) return;
-        std::string path, styleSheet;
-        bool kappel = false, velmark = false;
-        FolderData(entry, path, styleSheet, kappel, velmark);
-        ProcessFolder(path, styleSheet, kappel, velmark, pass);
+    TrayStatus.Watching(entries.size(), IntervalSeconds);
+    if (IntervalSeconds <= 0) {
+        ShowTrayStatus();
+        return;
     }
+    WatchPass pass(ConversionNotices);
+    // The icon tells of a pass that an error stopped; the error goes on to
+    // the standard error box.
+    try {
+        for (const auto& entry : entries) {
+            if (!PassMayGoOn()) return;
+            std::string path, styleSheet;
+            bool kappel = false, velmark = false;
+            FolderData(entry, path, styleSheet, kappel, velmark);
+            ProcessFolder(path, styleSheet, kappel, velmark, pass);
+        }
+    } catch (const std::exception& error) {
+        TrayStatus.CheckStopped(error.what());
+        ShowTrayStatus();
+        throw;
+    }
+    if (!PassMayGoOn()) return;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    TrayStatus.CheckEnded(now, pass.FilesMade, pass.ReportsStarted, std::move(pass.Unreachable));
+    ShowTrayStatus();
 }
 
 void TTrayForm::GetFoldersList(std::vector<std::string>& list) {

@@ -1,17 +1,7 @@
+// The configuration window's controls, where they stand and how they follow
+// the window's size.
 #include "config/DefineFolders.h"
-#include <shellapi.h>
-#include <climits>
-#include <vector>
-#include "config/EntrySavePlan.h"
-#include "config/Settings.h"
-#include "config/StyleSheetList.h"
-#include "config/SupportPages.h"
-#include "help/HelpForm.h"
 #include "platform/Application.h"
-#include "platform/Dialogs.h"
-#include "platform/Exception.h"
-#include "platform/NumberText.h"
-#include "platform/Registry.h"
 
 TDefineFoldersForm* DefineFoldersForm = nullptr;
 
@@ -19,10 +9,6 @@ namespace {
 
 constexpr int kClientWidth = 792;
 constexpr int kClientHeight = 380;
-// The window's outer height with and without the report generator warning.
-constexpr int kHeightWithReportGenerator = 390;
-constexpr int kHeightWithWarning = 408;
-constexpr int kMinimumInterval = 10;
 
 // Controls kept at the bottom edge: their places at the design height.
 constexpr TBounds kWarningBounds{12, 326, 0, 0};
@@ -44,23 +30,6 @@ TGridLayout FolderTableLayout() {
 }
 
 HICON ProgramIcon() { return LoadIconA(GetModuleHandleA(nullptr), "MAINICON"); }
-
-void OpenWebPage(const char* address) {
-    ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-// Decimal digits with an optional sign and blanks around them, as an
-// interval may be typed.
-bool TryTypedInteger(const std::string& text, int& value) {
-    const size_t start = text.find_first_not_of(' ');
-    if (start == std::string::npos) return false;
-    const size_t end = text.find_last_not_of(' ');
-    long long parsed = 0;
-    if (!TryStrToInt(text.substr(start, end - start + 1), parsed) || parsed < INT_MIN || parsed > INT_MAX)
-        return false;
-    value = static_cast<int>(parsed);
-    return true;
-}
 
 }  // namespace
 
@@ -185,175 +154,4 @@ void TDefineFoldersForm::KeepAtBottomEdge(int clientHeight) {
         bounds.Top = Scaled(design.Top) + shift;
         control->SetBounds(bounds);
     }
-}
-
-void TDefineFoldersForm::FormShow() {
-    ConfigurationOpen = true;
-    // A store that cannot be read is reported, and the window still opens
-    // with the rows read before the failing entry.
-    Application().Guard([this] { ShowingSteps(); });
-}
-
-void TDefineFoldersForm::ShowingSteps() {
-    SetCaption("Halvorn");
-    ClearTable();
-    StyleSheetFolder = GetStyleSheetFolder();
-    if (ReportGeneratorInstalled) {
-        lblTabulonWarning.SetVisible(false);
-        lblTabulonInstall.SetVisible(false);
-        SetHeight(kHeightWithReportGenerator);
-        StyleSheetComboBox.SetItems(StyleSheetChoices(StyleSheetFolder));
-    } else {
-        lblTabulonWarning.SetVisible(true);
-        lblTabulonInstall.SetVisible(true);
-        SetHeight(kHeightWithWarning);
-    }
-    LoadSettings();
-    CellEditBox.SetText(StringGrid.Cells(colFolder, 1));
-    // The editor goes to the first folder cell, not to a cell of the row
-    // that was current before.
-    IgnoreGridClick = true;
-    StringGrid.SetCol(colFolder);
-    IgnoreGridClick = false;
-    StringGrid.SetRow(1);
-    StringGridClick();
-}
-
-void TDefineFoldersForm::ClearTable() {
-    for (int row = 1; row < kTableRows; ++row)
-        for (int column = colFolder; column < kTableColumns; ++column) StringGrid.SetCells(column, row, "");
-}
-
-void TDefineFoldersForm::LoadSettings() {
-    storeRead_ = TStoreRead{};
-    TRegistry registry(HKEY_CURRENT_USER);
-    // A settings key that cannot be opened holds nothing to keep.
-    if (!registry.OpenKeyReadOnly(settings::kKey)) return;
-    storeRead_.Interval = storeRead_.SubFolderFlag = false;
-    try {
-        ReadStore(registry);
-    } catch (const ERegistryException& error) {
-        throw ERegistryException(std::string(error.what()) +
-                                 ".\nClose keeps the settings that could not be read as they are");
-    }
-    registry.CloseKey();
-}
-
-void TDefineFoldersForm::ReadStore(TRegistry& registry) {
-    AcceptedInterval = registry.ReadInteger(settings::kInterval);
-    TimerInterval.SetText(std::to_string(AcceptedInterval));
-    storeRead_.Interval = true;
-    chkProcessSubFolderFiles.SetChecked(registry.ReadBool(settings::kProcessSubFolders));
-    storeRead_.SubFolderFlag = true;
-    std::vector<std::string> names;
-    registry.GetKeyNames(names);
-    for (size_t i = 0; i < names.size() && i < kTableRows - 1; ++i) {
-        const int row = static_cast<int>(i) + 1;
-        registry.OpenKeyReadOnly(names[i]);
-        try {
-            StringGrid.SetCells(colKappel, row, registry.ReadBool(settings::kConvertToKappel) ? kYes : kNo);
-            StringGrid.SetCells(colVelmark, row, registry.ReadBool(settings::kConvertToVelmark) ? kYes : kNo);
-            StringGrid.SetCells(colFolder, row, registry.ReadString(settings::kPath));
-            if (!StyleSheetFolder.empty()) {
-                const std::string name = registry.ReadString(settings::kStyleSheet);
-                if (IsKnownStyleSheet(StyleSheetFolder, name)) StringGrid.SetCells(colStyleSheet, row, name);
-            }
-        } catch (const ERegistryException& error) {
-            // Half an entry is no entry: Close must not save it as one.
-            for (int column = colFolder; column < kTableColumns; ++column) StringGrid.SetCells(column, row, "");
-            throw ERegistryException("Folder entry \"" + names[i] + "\": " + error.what());
-        }
-        storeRead_.EntriesByRow.push_back(names[i]);
-        storeRead_.Owned.push_back(names[i]);
-        registry.CloseKey();
-        registry.OpenKeyReadOnly(settings::kKey);
-    }
-}
-
-bool TDefineFoldersForm::ValidateInterval() {
-    int typed = 0;
-    if (TryTypedInteger(TimerInterval.Text(), typed))
-        AcceptedInterval = typed;
-    else
-        MessageDlgOk("Invalid interval entry", TMsgDlgType::mtError);
-    if (AcceptedInterval >= kMinimumInterval) return true;
-    MessageDlgOk("Minimum time interval allowed is 10 seconds", TMsgDlgType::mtError);
-    AcceptedInterval = kMinimumInterval;
-    TimerInterval.SetText(std::to_string(kMinimumInterval));
-    TimerInterval.SetFocus();
-    return false;
-}
-
-void TDefineFoldersForm::TimerIntervalExit() {
-    // Only a move to another control of this window leaves the box: hiding
-    // the window has its own check, and a box over another program that the
-    // user switched to would only be in the way.
-    const HWND next = GetFocus();
-    if (next && IsChild(Handle(), next)) ValidateInterval();
-}
-
-bool TDefineFoldersForm::SaveSettings() {
-    TRegistry registry(HKEY_CURRENT_USER);
-    if (!registry.OpenKey(settings::kKey, true)) {
-        ShowMessage("Cannot open Registry entry");
-        return false;
-    }
-    std::vector<int> rows;
-    for (int row = 1; row < kTableRows; ++row)
-        if (RowHasFolder(row)) rows.push_back(row);
-    std::vector<std::string> existing;
-    registry.GetKeyNames(existing);
-    const TEntrySavePlan plan = PlanEntrySave(rows, storeRead_.EntriesByRow, storeRead_.Owned, existing);
-    for (const auto& write : plan.Writes) {
-        // Should a later step fail, a save again may reuse or remove it.
-        storeRead_.Owned.push_back(write.Key);
-        WriteEntry(registry, write.Key, write.Row);
-    }
-    if (storeRead_.Interval) registry.WriteInteger(settings::kInterval, AcceptedInterval);
-    if (storeRead_.SubFolderFlag)
-        registry.WriteBool(settings::kProcessSubFolders, chkProcessSubFolderFiles.Checked());
-    for (const auto& name : plan.Removals) registry.DeleteKey(name);
-    registry.CloseKey();
-    return true;
-}
-
-void TDefineFoldersForm::WriteEntry(TRegistry& registry, const std::string& name, int row) {
-    registry.CreateKey(name);
-    if (!registry.OpenKey(name, false))
-        throw ERegistryException("The registry key \"" + name + "\" cannot be opened");
-    registry.WriteString(settings::kPath, StringGrid.Cells(colFolder, row));
-    registry.WriteBool(settings::kConvertToKappel, StringGrid.Cells(colKappel, row) == kYes);
-    registry.WriteBool(settings::kConvertToVelmark, StringGrid.Cells(colVelmark, row) == kYes);
-    const std::string& styleSheet = StringGrid.Cells(colStyleSheet, row);
-    registry.WriteString(settings::kStyleSheet,
-                         IsKnownStyleSheet(StyleSheetFolder, styleSheet) ? styleSheet : std::string());
-    if (!registry.OpenKey(settings::kKey, false)) throw ERegistryException("The settings key cannot be opened again");
-}
-
-void TDefineFoldersForm::CloseBtnClick() {
-    // Enter and Esc press Close without moving the focus: the editor that
-    // has it hands its value to the table first, as it does on a click.
-    if (TableEditorFocused()) CloseBtn.SetFocus();
-    ValidateInterval();
-    if (!SaveSettings()) return;
-    ConfigurationOpen = false;
-    Hide();
-}
-
-void TDefineFoldersForm::FormHide() {
-    if (!ValidateInterval()) Show();
-}
-
-void TDefineFoldersForm::btnHelpClick() {
-    if (HelpDisplayForm) HelpDisplayForm->Show();
-}
-
-void TDefineFoldersForm::lblConvertersLinkClick() { OpenWebPage(support_pages::kConverterUpdates); }
-
-void TDefineFoldersForm::lblTabulonInstallClick() { OpenWebPage(support_pages::kTabulonInstaller); }
-
-void TDefineFoldersForm::lblStyleSheetsLinkClick() { OpenWebPage(support_pages::kFieldoraStyleSheets); }
-
-void TDefineFoldersForm::lblStyleSheetDevelopmentLinkClick() {
-    OpenWebPage(support_pages::kStyleSheetDevelopmentBulletin);
 }

@@ -91,8 +91,10 @@ protected:
 
 private:
     void ShowingSteps();
-    void LoadSettings();
-    void ReadStore(TRegistry& registry);
+    // Every value that cannot be read is shown as its default and named in
+    // unreadable.
+    void LoadSettings(std::vector<std::string>& unreadable);
+    void ReadStore(TRegistry& registry, std::vector<std::string>& unreadable);
     // False when the settings key could not be opened.
     bool SaveSettings();
     void WriteEntry(TRegistry& registry, const std::string& name, int row);
@@ -106,17 +108,22 @@ private:
     // An empty Kappel or Velmark cell of the row becomes "No".
     void DefaultEmptyOutputs(int row);
     bool RowHasFolder(int row) const;
+    // Greys the folder cell of a row whose folder cannot be reached.
+    void ShowFolderReachability(int row);
+    void ShowFoldersReachability();
     bool TableEditorFocused() const;
 
-    // What the last showing read from the store, and what saves since then
-    // wrote: Close writes over and removes nothing else. The two flags are
-    // false when the store holds a value that the load could not read.
+    // What this showing read from the store, and what saves since then
+    // wrote: Close writes over and removes nothing else. A showing that
+    // stopped before its load has read nothing.
     struct TStoreRead {
-        bool Interval = true;
-        bool SubFolderFlag = true;
+        bool Loaded = false;                    // the interval and the sub-folder flag
         std::vector<std::string> EntriesByRow;  // index 0 for row 1
         std::vector<std::string> Owned;         // loaded or written sub-keys
     } storeRead_;
 };
 
 extern TDefineFoldersForm* DefineFoldersForm;
+
+// The one error box's text that names the settings a load could not read.
+std::string UnreadableSettingsText(const std::vector<std::string>& unreadable);

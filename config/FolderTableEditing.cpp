@@ -86,6 +86,7 @@ void TDefineFoldersForm::CellEditBoxExit() {
     const std::string text = CellEditBox.Text();
     StringGrid.SetCells(col, row, text);
     if (col == colFolder) {
+        ShowFolderReachability(row);
         if (text.empty()) {
             for (int column : {colKappel, colVelmark, colStyleSheet}) StringGrid.SetCells(column, row, "");
         } else {
@@ -117,5 +118,6 @@ void TDefineFoldersForm::BrowseBtnClick() {
     if (!BrowseFolder1.Execute() || BrowseFolder1.Directory.empty()) return;
     const int row = StringGrid.Row();
     StringGrid.SetCells(colFolder, row, BrowseFolder1.Directory);
+    ShowFolderReachability(row);
     DefaultEmptyOutputs(row);
 }

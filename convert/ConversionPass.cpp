@@ -33,9 +33,9 @@ bool ConversionPass::ConverterSettings(int family, std::string& languageFile, st
     return true;
 }
 
-UniqueModule ConversionPass::LoadConverter(const std::string& path) {
-    if (unloadable_.count(path)) return UniqueModule();
-    UniqueModule library = LoadConverterLibrary(path);
+ConverterModule ConversionPass::LoadConverter(const std::string& path) {
+    if (unloadable_.count(path)) return ConverterModule();
+    ConverterModule library = LoadConverterLibrary(path);
     if (!library) unloadable_.insert(path);
     return library;
 }

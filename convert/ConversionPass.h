@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 #include "convert/ConversionLog.h"
-#include "platform/Handles.h"
+#include "convert/ConverterLibrary.h"
 
 class JobFileNotices;
 
@@ -32,7 +32,7 @@ public:
     // ReadConverterSettings of the family's key, both texts starting empty.
     bool ConverterSettings(int family, std::string& languageFile, std::string& geoDataFolder);
     // LoadConverterLibrary; a path that could not be loaded is not tried again.
-    UniqueModule LoadConverter(const std::string& path);
+    ConverterModule LoadConverter(const std::string& path);
     // WriteLogEntry. Each folder's log is read once in the pass and its lines
     // kept: a folder with hundreds of failing job files would otherwise read
     // its whole log for each of them. A log that could not be read or

@@ -81,7 +81,7 @@ bool ConvertJobFile(const std::string& jobPath, int target, ConversionPass& pass
     std::string languageFile, geoDataFolder;
     if (!pass.ConverterSettings(family, languageFile, geoDataFolder)) return false;
 
-    UniqueModule library = pass.LoadConverter(libraryPath);
+    ConverterModule library = pass.LoadConverter(libraryPath);
     if (!library) {
         pass.WriteLogEntry(ExtractFilePath(jobPath), "Cannot locate the required file converter " + libraryPath + ".)");
         return false;

@@ -1,5 +1,7 @@
 #include "convert/ConverterLibrary.h"
 #include "convert/ConversionErrors.h"
+#include "convert/FaultAftermath.h"
+#include "platform/LibrarySearch.h"
 
 int WINAPI NeverStopConversion() { return 0; }
 
@@ -20,10 +22,19 @@ ConverterFileInfo NewConverterFileInfo() {
     return info;
 }
 
-UniqueModule LoadConverterLibrary(const std::string& path) {
-    if (path.empty()) return UniqueModule();
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, kConverterLoadFlags);
+ConverterModule LoadConverterLibrary(const std::string& path) {
+    if (path.empty()) return ConverterModule();
+    const FloatingPointState ours = SaveFloatingPointState();
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, OwnFolderLoadFlags());
+    // Also when the load failed: the library's code may have run before it did.
+    RestoreFloatingPointState(ours);
     // Old loaders signalled failure with small values rather than null.
-    if (reinterpret_cast<UINT_PTR>(module) <= 32) return UniqueModule();
-    return UniqueModule(module);
+    if (reinterpret_cast<UINT_PTR>(module) <= 32) return ConverterModule();
+    return ConverterModule(module);
+}
+
+void ConverterModuleTraits::close(HMODULE h) noexcept {
+    const FloatingPointState ours = SaveFloatingPointState();
+    FreeLibrary(h);
+    RestoreFloatingPointState(ours);
 }

@@ -38,7 +38,6 @@ inline constexpr int16_t kFormatKappel = 6;
 inline constexpr int16_t kFormatVelmark = 29;
 inline constexpr int16_t kSourceWord = 1;
 inline constexpr int16_t kDestinationWord = 2;
-inline constexpr DWORD kConverterLoadFlags = LOAD_WITH_ALTERED_SEARCH_PATH;
 
 inline constexpr char kInspectExport[] = "converter_InspectFile";
 inline constexpr char kTranslateExport[] = "converter_Translate";
@@ -68,12 +67,24 @@ void WINAPI IgnoreConversionProgress(int percent);
 // An empty record of the right size.
 ConverterFileInfo NewConverterFileInfo();
 
-// Loads the library at path with the converters' load flags; an empty or
-// unloadable path gives an empty module.
-UniqueModule LoadConverterLibrary(const std::string& path);
+// A loaded converter library. A library's load and unload code may set
+// floating-point settings of its own (some runtimes unmask exceptions there),
+// which would stay in force for the rest of the program: loading and freeing
+// put ours back afterwards.
+struct ConverterModuleTraits {
+    using handle_type = HMODULE;
+    static HMODULE invalid() noexcept { return nullptr; }
+    static bool valid(HMODULE h) noexcept { return h != nullptr; }
+    static void close(HMODULE h) noexcept;
+};
+using ConverterModule = UniqueHandle<ConverterModuleTraits>;
+
+// Loads the library at path, its dependencies searched for in its own folder
+// first; an empty or unloadable path gives an empty module.
+ConverterModule LoadConverterLibrary(const std::string& path);
 
 // The export of that plain name, or null.
 template <typename Function>
-Function FindConverterExport(const UniqueModule& library, const char* name) {
+Function FindConverterExport(const ConverterModule& library, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(library.get(), name)));
 }

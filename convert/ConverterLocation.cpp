@@ -21,9 +21,12 @@ bool OpenFamilyKey(TRegistry& registry, int family) {
     return IsFamily(family) && registry.OpenKeyReadOnly(std::string("\\") + kFamilyKeys[family]);
 }
 
-// "Directory" of the open family key, always ending in a separator.
+// "Directory" of the open family key, ending in a separator; empty when the
+// value is missing or empty. An empty folder would be the root of the current
+// drive, where any library of a matching name would do.
 std::string ConverterFolder(const TRegistry& registry) {
-    return IncludeTrailingPathDelimiter(registry.ReadString("Directory"));
+    const std::string directory = registry.ReadString("Directory");
+    return directory.empty() ? std::string() : IncludeTrailingPathDelimiter(directory);
 }
 
 }  // namespace
@@ -42,7 +45,7 @@ std::string FindNewestConverter(int family) {
     TRegistry registry(HKEY_LOCAL_MACHINE);
     if (OpenFamilyKey(registry, family)) {
         folder = ConverterFolder(registry);
-        if (registry.OpenKeyReadOnly("Versions")) {
+        if (!folder.empty() && registry.OpenKeyReadOnly("Versions")) {
             double best = -1.0;
             std::vector<std::string> names;
             registry.GetValueNames(names);
@@ -85,7 +88,7 @@ std::string FindConverterForVersion(int family, int16_t version) {
     TRegistry registry(HKEY_LOCAL_MACHINE);
     if (!OpenFamilyKey(registry, family)) return {};
     const std::string folder = ConverterFolder(registry);
-    if (!registry.OpenKeyReadOnly("Versions")) return {};
+    if (folder.empty() || !registry.OpenKeyReadOnly("Versions")) return {};
     std::vector<std::string> names;
     registry.GetValueNames(names);
     for (const auto& name : names)

@@ -22,7 +22,7 @@ void CallInspect(void* context) {
     call->Result = call->Function(call->JobPath, call->Info, call->Buffer, 32);
 }
 
-bool InspectWith(UniqueModule library, const std::string& jobPath, int16_t& version) {
+bool InspectWith(ConverterModule library, const std::string& jobPath, int16_t& version) {
     if (!library) return false;
     auto inspect = FindConverterExport<ConverterInspectFile>(library, kInspectExport);
     if (!inspect) return false;

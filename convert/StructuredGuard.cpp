@@ -82,12 +82,40 @@ bool CallGuarded(GuardedCall call, void* context, StructuredFault& fault) {
 
 #elif defined(__i386__)
 
-// x86: frame handlers form a chain that starts in the thread's information
-// block. The guard links a record into it for the call. Its handler unwinds
-// the records above it (RtlUnwind returns to its caller on x86) and then jumps
-// back into the guard's frame with GCC's own non-local goto, which restores the
-// guard's stack and frame pointer; the guard's function saves every other
-// register itself because it contains the jump target.
+// x86: frame handlers form a chain that starts at fs:0 in the thread's
+// information block. The guard links a record into it for the call. Its
+// handler unwinds the records above it (RtlUnwind returns to its caller on
+// x86) and then jumps back into the guard's frame with GCC's own non-local
+// goto, which restores the guard's stack and frame pointer; the guard's
+// function saves every other register itself because it contains the jump
+// target.
+//
+// Windows' x86 unwinder returns with the EBX, ESI and EDI of the context it
+// captured on entry, which are not the caller's: the handler calls it through
+// a wrapper that keeps them, so no code of ours depends on what the compiler
+// keeps in those registers across the call.
+asm(R"(
+	.text
+	.p2align 4
+	.globl _HalvornUnwindKeepingRegisters@16
+	.def _HalvornUnwindKeepingRegisters@16; .scl 2; .type 32; .endef
+_HalvornUnwindKeepingRegisters@16:
+	pushl %ebp
+	pushl %ebx
+	pushl %esi
+	pushl %edi
+	pushl 32(%esp)
+	pushl 32(%esp)
+	pushl 32(%esp)
+	pushl 32(%esp)
+	call *__imp__RtlUnwind@16
+	popl %edi
+	popl %esi
+	popl %ebx
+	popl %ebp
+	ret $16
+)");
+
 namespace {
 
 struct GuardRegistration {
@@ -97,11 +125,18 @@ struct GuardRegistration {
     void* Resume[5];
 };
 
-// The block's own address, from its self pointer at fs:0x18.
-NT_TIB* ThreadInformationBlock() {
-    NT_TIB* tib;
-    asm volatile("movl %%fs:0x18, %0" : "=r"(tib));
-    return tib;
+EXCEPTION_REGISTRATION_RECORD* FirstFrameHandler() {
+    EXCEPTION_REGISTRATION_RECORD* first;
+    asm volatile("movl %%fs:0, %0" : "=r"(first) : : "memory");
+    return first;
+}
+
+// Through the assembler, with the record's memory as an input: the compiler
+// can neither drop the link as a store that the next one overwrites nor
+// leave the record's fields unwritten when it can see that the call between
+// never reads them.
+void SetFirstFrameHandler(EXCEPTION_REGISTRATION_RECORD* first) {
+    asm volatile("movl %0, %%fs:0" : : "r"(first) : "memory");
 }
 
 }  // namespace
@@ -111,25 +146,24 @@ extern "C" EXCEPTION_DISPOSITION NTAPI HalvornGuardHandler(EXCEPTION_RECORD* rec
     if (record->ExceptionFlags & EXCEPTION_UNWIND) return ExceptionContinueSearch;
     auto* registration = static_cast<GuardRegistration*>(establisherFrame);
     RecordFault(*registration->Fault, *record);
-    RtlUnwind(establisherFrame, nullptr, record, nullptr);
+    HalvornUnwindKeepingRegisters(establisherFrame, nullptr, record, nullptr);
     __builtin_longjmp(registration->Resume, 1);
 }
 
 namespace {
 
 __attribute__((noinline)) bool CallGuarded(GuardedCall call, void* context, StructuredFault& fault) {
-    NT_TIB* const tib = ThreadInformationBlock();
     GuardRegistration registration{};
     registration.Fault = &fault;
     registration.Record.Handler = HalvornGuardHandler;
-    registration.Record.Next = tib->ExceptionList;
+    registration.Record.Next = FirstFrameHandler();
     if (__builtin_setjmp(registration.Resume)) {
-        tib->ExceptionList = registration.Record.Next;
+        SetFirstFrameHandler(registration.Record.Next);
         return false;
     }
-    tib->ExceptionList = &registration.Record;
+    SetFirstFrameHandler(&registration.Record);
     call(context);
-    tib->ExceptionList = registration.Record.Next;
+    SetFirstFrameHandler(registration.Record.Next);
     return true;
 }
 
@@ -142,10 +176,13 @@ __attribute__((noinline)) bool CallGuarded(GuardedCall call, void* context, Stru
 bool RunGuarded(GuardedCall call, void* context, StructuredFault& fault) {
     const FloatingPointState ours = SaveFloatingPointState();
     PrepareStackForOverflow();
-    if (CallGuarded(call, context, fault)) return true;
+    const bool returned = CallGuarded(call, context, fault);
+    // A library may return with settings of its own as well as fault before
+    // it could put ours back; either way a later computation of ours would
+    // round, or raise an exception, as the library asked.
     RestoreFloatingPointState(ours);
-    if (fault.Code == EXCEPTION_STACK_OVERFLOW) PrepareStackForOverflow();
-    return false;
+    if (!returned && fault.Code == EXCEPTION_STACK_OVERFLOW) PrepareStackForOverflow();
+    return returned;
 }
 
 std::string DescribeFault(const StructuredFault& fault) {

@@ -4,7 +4,7 @@ THelpDisplayForm* HelpDisplayForm = nullptr;
 
 THelpDisplayForm::THelpDisplayForm()
     : TForm(TFormParams{"Halvorn Help", 764, 644}),
-      reHelpText(*this, {14, 16, 737, 585}, {.ReadOnly = true, .WordWrap = true, .ScrollBars = false}),
+      reHelpText(*this, {14, 16, 737, 585}, {.ReadOnly = true, .WordWrap = true, .ScrollBars = false, .ScrollWhenTextOverflows = true}),
       btnClose(*this, "Close", {352, 611, 75, 25}) {
     btnClose.OnClick = [this] { btnCloseClick(); };
     CancelButton = &btnClose;
@@ -145,4 +145,7 @@ void THelpDisplayForm::FormCreate() {
     Plain(" option is unchecked again.  Use the ");
     Bold("Exit");
     Plain(" option in the menu to stop the program running.");
+
+    // Where the text runs longer than the control, the reader starts at its top.
+    reHelpText.ScrollToTop();
 }

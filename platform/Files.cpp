@@ -38,6 +38,16 @@ UniqueFind FindFirstEntry(const std::string& pattern, WIN32_FIND_DATAA& data, TF
     return UniqueFind(FindFirstFileA(pattern.c_str(), &data));
 }
 
+UniqueFind FindFirstEntry(const std::string& pattern, WIN32_FIND_DATAW& data, TFileCalls* calls) {
+    if (calls) ++calls->Listings;
+    const int size = static_cast<int>(pattern.size());
+    std::wstring wide(pattern.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, pattern.data(), size, wide.data(), size);
+    if (length <= 0 && size > 0) return UniqueFind();
+    wide.resize(static_cast<size_t>(length));
+    return UniqueFind(FindFirstFileW(wide.c_str(), &data));
+}
+
 bool FileExists(const std::string& path, TFileCalls* calls) {
     if (calls) ++calls->Lookups;
     DWORD attr = GetFileAttributesA(path.c_str());

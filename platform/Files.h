@@ -42,6 +42,10 @@ struct TFileCalls {
 // Starts a directory search; the first entry is in data. Counted as one
 // listing when calls is given.
 UniqueFind FindFirstEntry(const std::string& pattern, WIN32_FIND_DATAA& data, TFileCalls* calls = nullptr);
+// The same with the wide search, which gives every name as the file system
+// holds it, whatever the user's code page lacks; the pattern is in that code
+// page.
+UniqueFind FindFirstEntry(const std::string& pattern, WIN32_FIND_DATAW& data, TFileCalls* calls = nullptr);
 
 // True only for an existing file: a directory of that name does not count.
 bool FileExists(const std::string& path, TFileCalls* calls = nullptr);

@@ -1,9 +1,5 @@
 #include "platform/Image.h"
 
-UniqueIcon LoadIconOfSize(HINSTANCE instance, const char* name, int size) {
-    return UniqueIcon(static_cast<HICON>(LoadImageA(instance, name, IMAGE_ICON, size, size, 0)));
-}
-
 TImage::TImage(TForm& parent, HICON icon, const TBounds& bounds)
     : TControl(parent, "STATIC", "", WS_VISIBLE | SS_ICON | SS_REALSIZEIMAGE, bounds), source_(icon) {
     ShowAtSize(Rescaled(bounds, kDesignDpi, Dpi()));

@@ -2,10 +2,6 @@
 #include "platform/Control.h"
 #include "platform/Handles.h"
 
-// The icon resource's image made for a size in pixels: the resource's image
-// of that size, or the nearest one scaled.
-UniqueIcon LoadIconOfSize(HINSTANCE instance, const char* name, int size);
-
 // Shows an icon at the control's size, drawn from the image of that size in
 // the icon's resource.
 class TImage : public TControl {

@@ -36,10 +36,10 @@ bool TRegistry::OpenKey(const std::string& path, bool canCreate) {
     HKEY opened = nullptr;
     LONG rc;
     if (canCreate)
-        rc = RegCreateKeyExA(base, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+        rc = RegCreateKeyExA(base, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | View,
                              nullptr, &opened, nullptr);
     else
-        rc = RegOpenKeyExA(base, sub.c_str(), 0, KEY_ALL_ACCESS, &opened);
+        rc = RegOpenKeyExA(base, sub.c_str(), 0, KEY_ALL_ACCESS | View, &opened);
     if (rc != ERROR_SUCCESS) return false;
     current_.reset(opened);
     return true;
@@ -49,7 +49,7 @@ bool TRegistry::OpenKeyReadOnly(const std::string& path) {
     std::string sub;
     HKEY base = BaseKey(path, sub);
     HKEY opened = nullptr;
-    if (RegOpenKeyExA(base, sub.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    if (RegOpenKeyExA(base, sub.c_str(), 0, KEY_READ | View, &opened) != ERROR_SUCCESS) return false;
     current_.reset(opened);
     return true;
 }
@@ -60,7 +60,7 @@ void TRegistry::CreateKey(const std::string& name) {
     std::string sub;
     HKEY base = BaseKey(name, sub);
     HKEY created = nullptr;
-    if (RegCreateKeyExA(base, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+    if (RegCreateKeyExA(base, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS | View, nullptr,
                         &created, nullptr) != ERROR_SUCCESS)
         throw ERegistryException("The registry key \"" + name + "\" cannot be created");
     RegCloseKey(created);

@@ -12,6 +12,9 @@ public:
     explicit TRegistry(HKEY root = HKEY_CURRENT_USER) : RootKey(root) {}
 
     HKEY RootKey;
+    // The registry view keys are opened and created in: 0 for the program's
+    // own, KEY_WOW64_64KEY or KEY_WOW64_32KEY for the other one.
+    REGSAM View = 0;
 
     // A path starting with "\" is taken from the root; any other path names a
     // sub-key of the key that is open (or of the root when none is).

@@ -2,6 +2,7 @@
 #include <richedit.h>
 #include "platform/Application.h"
 #include "platform/Form.h"
+#include "platform/LibrarySearch.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ DWORD RichEditStyle(const TRichEdit::Options& options) {
     if (options.ReadOnly) style |= ES_READONLY;
     if (!options.WordWrap) style |= ES_AUTOHSCROLL;
     if (options.ScrollBars) style |= WS_VSCROLL | ES_AUTOVSCROLL | (options.WordWrap ? 0 : WS_HSCROLL);
+    // The control shows the bar only while the text needs it.
+    if (options.ScrollWhenTextOverflows) style |= WS_VSCROLL | ES_AUTOVSCROLL;
     return style;
 }
 
@@ -30,11 +33,7 @@ void ApplyParagraph(HWND window, PARAFORMAT2& format) {
 
 }  // namespace
 
-TRichEditLibrary::TRichEditLibrary() : library_(LoadLibraryExA("riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-    // Systems without the search flag refuse it; the plain load finds the
-    // same system library.
-    if (!library_) library_.reset(LoadLibraryA("riched20.dll"));
-}
+TRichEditLibrary::TRichEditLibrary() : library_(LoadSystemLibrary("riched20.dll")) {}
 
 TRichEdit::TRichEdit(TForm& parent, const TBounds& bounds, const Options& options)
     : TRichEditLibrary(), TControl(parent, RICHEDIT_CLASSA, "", RichEditStyle(options), bounds, WS_EX_CLIENTEDGE) {
@@ -52,14 +51,15 @@ void TRichEdit::ChangeDpi(const TForm& form) {
     SetBounds(Rescaled(Bounds(), Dpi(), form.Dpi()));
     SetDpi(form.Dpi());
     ZoomForDpi();
+    // At the new zoom the text may fit again: the control measures it anew
+    // without the bar, and shows the bar again if it still needs it.
+    if (GetWindowLongA(Handle(), GWL_STYLE) & WS_VSCROLL) ShowScrollBar(Handle(), SB_VERT, FALSE);
 }
 
 void TRichEdit::ZoomForDpi() {
-    const UINT system = SystemDpi();
-    // A zoom of 0 to 0 is none.
-    const UINT numerator = Dpi() == system ? 0 : Dpi();
-    const UINT denominator = Dpi() == system ? 0 : system;
-    SendMessageA(Handle(), EM_SETZOOM, numerator, denominator);
+    // A zoom of 1:1 rather than none (0:0): Wine's control keeps drawing at
+    // the last zoom when told none.
+    SendMessageA(Handle(), EM_SETZOOM, Dpi(), SystemDpi());
 }
 
 TRichEdit::~TRichEdit() {
@@ -68,6 +68,8 @@ TRichEdit::~TRichEdit() {
 }
 
 void TRichEdit::MoveToEnd() { SendMessageA(Handle(), EM_SETSEL, static_cast<WPARAM>(-1), -1); }
+
+void TRichEdit::ScrollToTop() { SendMessageA(Handle(), WM_VSCROLL, SB_TOP, 0); }
 
 void TRichEdit::Insert(const std::string& text) {
     SendMessageA(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));

@@ -25,12 +25,19 @@ public:
         bool ReadOnly = false;
         bool WordWrap = true;
         bool ScrollBars = true;
+        // Without scroll bars, a vertical one all the same while the text is
+        // taller than the control: a font's sizes do not all grow in step
+        // with the display's scaling, so a text that fits at one scale may
+        // need a line more at another.
+        bool ScrollWhenTextOverflows = false;
     };
     TRichEdit(TForm& parent, const TBounds& bounds, const Options& options);
     ~TRichEdit() override;
 
     // Moves the insertion point to the end of the text.
     void MoveToEnd();
+    // Shows the text from its first line, wherever the insertion point is.
+    void ScrollToTop();
     // Inserts text at the insertion point; a CR LF ends the paragraph.
     void Insert(const std::string& text);
     // Character style of the text inserted next: bold, or plain (none of

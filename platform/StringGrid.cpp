@@ -1,6 +1,7 @@
 #include "platform/StringGrid.h"
 #include <windowsx.h>
 #include <algorithm>
+#include <commctrl.h>
 #include "platform/Application.h"
 #include "platform/Form.h"
 #include "platform/Handles.h"
@@ -77,6 +78,52 @@ void TStringGrid::SetCells(int col, int row, const std::string& text) {
     if (cell == text) return;
     cell = text;
     InvalidateCell(col, row);
+}
+
+bool TStringGrid::IsCell(int col, int row) const noexcept {
+    return col >= 0 && col < ColCount() && row >= 0 && row < RowCount();
+}
+
+bool TStringGrid::CellGreyed(int col, int row) const noexcept { return greyed_.count({col, row}) != 0; }
+
+void TStringGrid::SetCellGreyed(int col, int row, bool greyed) {
+    if (!IsCell(col, row) || CellGreyed(col, row) == greyed) return;
+    if (greyed)
+        greyed_.insert({col, row});
+    else
+        greyed_.erase({col, row});
+    InvalidateCell(col, row);
+}
+
+const std::string& TStringGrid::CellTip(int col, int row) const noexcept {
+    static const std::string none;
+    const auto found = tips_.find({col, row});
+    return found == tips_.end() ? none : found->second;
+}
+
+void TStringGrid::SetCellTip(int col, int row, const std::string& tip) {
+    if (!IsCell(col, row) || CellTip(col, row) == tip) return;
+    if (!tipWindow_ && !tip.empty()) {
+        tipWindow_.reset(CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, TControl::Handle(),
+                                         nullptr, GetModuleHandleA(nullptr), nullptr));
+    }
+    // The size the common controls of every version take.
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = TControl::Handle();
+    tool.uId = static_cast<UINT_PTR>(row * ColCount() + col);
+    tool.rect = CellRect(col, row);
+    if (tipWindow_) SendMessageA(tipWindow_.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    if (tip.empty()) {
+        tips_.erase({col, row});
+        return;
+    }
+    std::string& stored = tips_[{col, row}];
+    stored = tip;
+    tool.lpszText = stored.data();
+    if (tipWindow_) SendMessageA(tipWindow_.get(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void TStringGrid::SetCol(int col) { MoveCurrent(col, row_); }
@@ -163,7 +210,7 @@ void TStringGrid::Paint(HDC dc, const RECT& client) const {
             if (!IntersectRect(&visible, &rect, &client)) continue;
             const bool fixed = col < layout_.FixedCols || row < layout_.FixedRows;
             const bool current = col == col_ && row == row_;
-            int textColor = COLOR_WINDOWTEXT;
+            int textColor = CellGreyed(col, row) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
             if (fixed) {
                 FillRect(dc, &rect, GetSysColorBrush(COLOR_BTNFACE));
                 RECT edge = rect;

@@ -4,9 +4,13 @@
 // reports a mouse click in a cell and every change of the current cell, by
 // mouse, keyboard or code.
 #pragma once
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "platform/Control.h"
+#include "platform/Handles.h"
 
 // Row height and column widths of the 96-DPI layout; the grid scales them
 // for its DPI.
@@ -30,6 +34,15 @@ public:
     // An empty text for a cell outside the grid.
     const std::string& Cells(int col, int row) const noexcept;
     void SetCells(int col, int row, const std::string& text);
+
+    // A greyed cell's text is drawn in the colour of unavailable text.
+    bool CellGreyed(int col, int row) const noexcept;
+    void SetCellGreyed(int col, int row, bool greyed);
+    // The tip shown while the mouse rests on the cell; empty for none.
+    const std::string& CellTip(int col, int row) const noexcept;
+    void SetCellTip(int col, int row, const std::string& tip);
+    // The tooltip window that shows the cells' tips; none before the first tip.
+    HWND TipWindow() const noexcept { return tipWindow_.get(); }
 
     // The current cell, always a cell outside the fixed rows and columns.
     // Setting it to another cell fires OnClick; a cell outside that range is
@@ -57,6 +70,7 @@ private:
     void MoveCurrent(int col, int row);
     void InvalidateCell(int col, int row);
     void KeyDown(WPARAM key);
+    bool IsCell(int col, int row) const noexcept;
 
     // The layout as given, and as drawn at the grid's DPI.
     TGridLayout design_;
@@ -64,4 +78,7 @@ private:
     std::vector<std::vector<std::string>> cells_;
     int col_;
     int row_;
+    std::set<std::pair<int, int>> greyed_;
+    std::map<std::pair<int, int>, std::string> tips_;
+    UniqueWindow tipWindow_;
 };

@@ -46,6 +46,8 @@ guest_ensure() {
         rm -f "$dir.partial.lock"
         echo "Guest ready after $((SECONDS - started)) s"
     fi
+    # Marks the guest as in use, so that another recipe's run keeps it.
+    touch "$dir.lock"
     flock -u "$lock"
     HALVORN_GUEST=$dir
 }

@@ -54,6 +54,8 @@ testbed_ensure() {
         mv "$tree.partial" "$tree"
         echo "Test bed ready after $((SECONDS - started)) s"
     fi
+    # Marks the tree as in use, so that another recipe's run keeps it.
+    touch "$tree.lock"
     flock -u "$lock"
     HALVORN_TESTBED="$tree"
 }

@@ -10,11 +10,11 @@ namespace {
 
 FolderListing ListFolder(const std::string& folder) {
     FolderListing listing;
-    WIN32_FIND_DATAA data;
+    WIN32_FIND_DATAW data;
     UniqueFind find = FindFirstEntry(folder + "*", data);
     if (find) {
         do listing.Add(data);
-        while (FindNextFileA(find.get(), &data));
+        while (FindNextFileW(find.get(), &data));
     }
     return listing;
 }
@@ -97,6 +97,28 @@ protected:
         if (report) WriteTextFile(base + "(Stakeout).htm", "report");
     }
 };
+
+// Made through the wide calls: a name the user's code page cannot spell.
+void WriteWideFile(const std::string& folder, const std::wstring& name) {
+    const std::wstring path = std::wstring(folder.begin(), folder.end()) + name;
+    ASSERT_TRUE(static_cast<bool>(UniqueKernelHandle(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))));
+}
+
+TEST(FolderListingNamesTest, ANameOutsideTheCodePageIsNotTakenForItsLookAlike) {
+    TempDir dir;
+    const std::string f = dir.Path();
+    // The 8-bit search gives "Riga.kpl" for "R\u012bga.kpl" where the code
+    // page lacks the letter: "Riga.kpl" would seem to exist.
+    WriteWideFile(f, L"R\u012bga.kpl");
+    WriteWideFile(f, L"\u0141\u00f3d\u017a survey.vmk");
+    FolderListing listing = ListFolder(f);
+    for (const char* name : {"Riga.kpl", "RIGA.KPL", "Lodz survey.vmk", "L\xF3" "dz survey.vmk"}) {
+        TFileCalls calls;
+        EXPECT_FALSE(listing.FileExists(f, name, &calls)) << name;
+        EXPECT_EQ(calls.Total(), 0u) << name;
+    }
+}
 
 TEST_F(FolderProcessingCallsTest, ASteadyStatePassListsEachFolderOnceAndMakesNoOtherCall) {
     TempDir root;

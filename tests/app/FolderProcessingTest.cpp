@@ -189,6 +189,50 @@ TEST_F(FolderProcessingTest, WithoutAnInstallFolderNoReportIsLaunchedAndThePassG
     ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
     EXPECT_TRUE(generator.Launches().empty());
     EXPECT_FALSE(FileExists(jobs / "a(Stakeout).htm"));
+    // Said once, in the standard error box, not at every launch of every pass.
+    ASSERT_EQ(messages->Shown.size(), 1u);
+    EXPECT_NE(messages->Shown[0].Text.find("install folder of the Tabulon report generator"), std::string::npos)
+        << messages->Shown[0].Text;
+    EXPECT_EQ(messages->Shown[0].Type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+
+    // Installed, it works; gone again, it is said again, once.
+    generator.Register();
+    TrayForm->ProcessFolder(jobs.Path(), "Stakeout", false, false);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(generator.Launches().size(), 2u);
+    EXPECT_EQ(messages->Shown.size(), 1u);
+    DeleteFileA((generator.Folder() + "launches.txt").c_str());
+    DeleteFileA((jobs / "a(Stakeout).htm").c_str());
+    DeleteFileA((jobs / "b(Stakeout).htm").c_str());
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane");
+    for (int pass = 0; pass < 2; ++pass) TrayForm->ProcessFolder(jobs.Path(), "Stakeout", false, false);
+    EXPECT_TRUE(generator.Launches().empty());
+    EXPECT_EQ(messages->Shown.size(), 2u);
+}
+
+TEST_F(FolderProcessingTest, AReportGeneratorRegisteredOnlyInTheOtherRegistryViewIsStarted) {
+    TempDir jobs;
+    WriteTextFile(jobs / "a.job", "job");
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane");
+    generator.RegisterInOtherView(generator.Folder());
+    std::string program;
+    ASSERT_TRUE(TrayForm->GetReportGeneratorPath(program));
+    EXPECT_EQ(program, generator.Folder() + "Tabulon.exe");
+    TrayForm->ProcessFolder(jobs.Path(), "Stakeout", false, false);
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(generator.Reports(),
+              (std::vector<std::pair<std::string, std::string>>{{jobs / "a(Stakeout).htm", jobs / "a.job"}}));
+    EXPECT_TRUE(messages->Shown.empty());
+
+    // The program's own view comes first; an empty folder there does not hide
+    // the other view's.
+    TempDir own;
+    generator.Register(own.Path());
+    ASSERT_TRUE(TrayForm->GetReportGeneratorPath(program));
+    EXPECT_EQ(program, own / "Tabulon.exe");
+    generator.Register("");
+    ASSERT_TRUE(TrayForm->GetReportGeneratorPath(program));
+    EXPECT_EQ(program, generator.Folder() + "Tabulon.exe");
 }
 
 TEST_F(FolderProcessingTest, AVelmarkExportGoneBeforeItsReportIsLaunchedIsSkipped) {

@@ -24,6 +24,18 @@ void InstalledReportGenerator::Register(const std::string& installFolder) const 
     SetRegString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane\\Tabulon", "", installFolder);
 }
 
+void InstalledReportGenerator::RegisterInOtherView(const std::string& installFolder) const {
+    const REGSAM otherView = sizeof(void*) == 4 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane\\Tabulon", 0, nullptr, 0,
+                              KEY_ALL_ACCESS | otherView, nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    const UniqueHKey key(opened);
+    ASSERT_EQ(RegSetValueExA(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(installFolder.c_str()),
+                             static_cast<DWORD>(installFolder.size() + 1)),
+              ERROR_SUCCESS);
+}
+
 void InstalledReportGenerator::Hold(bool held) const {
     if (held)
         WriteTextFile(Folder() + "hold", "");

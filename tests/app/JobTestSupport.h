@@ -27,6 +27,9 @@ public:
     // Writes the install folder as the machine key's default value.
     void Register(const std::string& installFolder) const;
     void Register() const { Register(Folder()); }
+    // Writes it in the registry view that is not the test program's own, as
+    // a report generator of the other bitness registers itself.
+    void RegisterInOtherView(const std::string& installFolder) const;
     // While held, started generators record their launch but wait with the report.
     void Hold(bool held) const;
     std::vector<RecordedLaunch> Launches() const;

@@ -122,7 +122,7 @@ TEST_F(TrayFormTest, TheIconIsAddedAtStartAndAgainWhenTheShellRecreatesTheNotifi
     CreateForms();
     ASSERT_TRUE(OwnsTrayIcon(TrayForm->Handle()));
     // A restarted shell has lost every icon, then broadcasts TaskbarCreated.
-    Shell_NotifyIconA(NIM_DELETE, &TrayForm->IconData);
+    Shell_NotifyIconW(NIM_DELETE, &TrayForm->IconData);
     ASSERT_FALSE(OwnsTrayIcon(TrayForm->Handle()));
     SendMessageA(TrayForm->Handle(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
     EXPECT_TRUE(OwnsTrayIcon(TrayForm->Handle()));

@@ -78,26 +78,23 @@ TEST_F(UnsafeInputsTest, NamesNoWindowsNameMayHoldAreTakenByTheirShortAliasAndDo
     // Made on the Unix side: no Windows program can name a file so.
     for (const char* name : {"a?b.job", "pipe|x.job", "star*.vmk", "less<more>.job", "say \"hi\".job", "co:lon.job"})
         ASSERT_TRUE(MakeUnixFile(f, name, job)) << name;
-    // A name outside the user's code page, which the ANSI search gives with
-    // "?" for each such letter, is one of these to the program; the test bed's
-    // Unix side cannot hold one, so the table below covers it.
     WriteTextFile(f + "plain.job", job);
 
     // Every entry of the folder by the name it is to be taken by.
     std::vector<std::string> expectedJobs;
-    WIN32_FIND_DATAA data{};
-    UniqueFind search(FindFirstFileA((f + "*").c_str(), &data));
+    WIN32_FIND_DATAW data{};
+    UniqueFind search = FindFirstEntry(f + "*", data);
     ASSERT_TRUE(search);
     int unusable = 0, skipped = 0;
     do {
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::string name;
         if (!IsUsableFoundName(data.cFileName)) ++unusable;
-        if (UsableFoundName(data, name))
+        if (TakeFoundName(data, CP_ACP, name) == FoundName::Taken)
             expectedJobs.push_back(name);
         else
             ++skipped;
-    } while (FindNextFileA(search.get(), &data));
+    } while (FindNextFileW(search.get(), &data));
     EXPECT_EQ(expectedJobs.size() + skipped, 7u);
     EXPECT_EQ(unusable, 6);
     // Wine's alias for "co:lon.job" keeps the colon: that file is skipped.
@@ -127,35 +124,119 @@ TEST_F(UnsafeInputsTest, NamesNoWindowsNameMayHoldAreTakenByTheirShortAliasAndDo
 
 TEST(FoundNamesTest, ANameIsTakenAsItIsOrByItsAliasOrNotAtAll) {
     const struct {
-        const char* name;
-        const char* alias;
-        bool usable;
+        const wchar_t* name;
+        const wchar_t* alias;
+        UINT codePage;
+        FoundName result;
         const char* taken;
     } cases[] = {
-        {"Survey 12.job", "SURVEY~1.JOB", true, "Survey 12.job"},
-        {".hidden.job", "HIDDEN~1.JOB", true, ".hidden.job"},
-        {"Stra\xDF" "e.job", "", true, "Stra\xDF" "e.job"},
-        {"a?b.job", "A_B~~TBX.JOB", true, "A_B~~TBX.JOB"},
-        {"??.job", "", false, ""},
-        {"\xCE\xB1\xCE\xB2.job", "", true, "\xCE\xB1\xCE\xB2.job"},
-        {"Survey ??.job", "SURVEY~1.JOB", true, "SURVEY~1.JOB"},
-        {"x|y.job", "X_Y~1.JOB", true, "X_Y~1.JOB"},
-        {"a\"b.job", "A_B~1.JOB", true, "A_B~1.JOB"},
-        {"a<b>.vmk", "", false, ""},
-        {"a*b.job", "A*B~1.JOB", false, ""},
-        {"a:b.job", "", false, ""},
-        {"tab\there.job", "", false, ""},
+        {L"Survey 12.job", L"SURVEY~1.JOB", 1252, FoundName::Taken, "Survey 12.job"},
+        {L".hidden.job", L"HIDDEN~1.JOB", 1252, FoundName::Taken, ".hidden.job"},
+        {L"Stra\u00dfe.job", L"", 1252, FoundName::Taken, "Stra\xDF" "e.job"},
+        {L"a?b.job", L"A_B~~TBX.JOB", 1252, FoundName::Taken, "A_B~~TBX.JOB"},
+        {L"??.job", L"", 1252, FoundName::Unusable, ""},
+        {L"\u00ce\u00b1\u00ce\u00b2.job", L"", 1252, FoundName::Taken, "\xCE\xB1\xCE\xB2.job"},
+        // Outside the code page: by the alias, or left out to be told.
+        {L"\u0141\u00f3d\u017a survey.job", L"DSURVE~1.JOB", 1252, FoundName::Taken, "DSURVE~1.JOB"},
+        {L"\u0141\u00f3d\u017a survey.job", L"", 1252, FoundName::OutsideCodePage, ""},
+        {L"Gda\u0144sk 2.job", L"", 1252, FoundName::OutsideCodePage, ""},
+        {L"Gda\u0144sk 2.job", L"", 1250, FoundName::Taken, "Gda\xF1sk 2.job"},
+        {L"x|y.job", L"X_Y~1.JOB", 1252, FoundName::Taken, "X_Y~1.JOB"},
+        {L"a\"b.job", L"A_B~1.JOB", 1252, FoundName::Taken, "A_B~1.JOB"},
+        {L"a<b>.vmk", L"", 1252, FoundName::Unusable, ""},
+        {L"a*b.job", L"A*B~1.JOB", 1252, FoundName::Unusable, ""},
+        {L"a:b.job", L"", 1252, FoundName::Unusable, ""},
+        {L"tab\there.job", L"", 1252, FoundName::Unusable, ""},
+        // Double-byte: the second byte of these is a "\" and a "|"; the name
+        // is sound all the same.
+        {L"\u30bd\u30dd.job", L"", 932, FoundName::Taken, "\x83\x5C\x83\x7C.job"},
+        {L"\u5341\\x.job", L"", 932, FoundName::Unusable, ""},
     };
     for (const auto& c : cases) {
-        WIN32_FIND_DATAA data{};
-        lstrcpynA(data.cFileName, c.name, MAX_PATH);
-        lstrcpynA(data.cAlternateFileName, c.alias, 14);
+        WIN32_FIND_DATAW data{};
+        lstrcpynW(data.cFileName, c.name, MAX_PATH);
+        lstrcpynW(data.cAlternateFileName, c.alias, 14);
         std::string taken = "untouched";
-        EXPECT_EQ(UsableFoundName(data, taken), c.usable) << c.name;
-        if (c.usable) {
-            EXPECT_EQ(taken, c.taken) << c.name;
+        EXPECT_EQ(TakeFoundName(data, c.codePage, taken), c.result) << c.taken << " " << c.codePage;
+        if (c.result == FoundName::Taken) {
+            EXPECT_EQ(taken, c.taken);
         }
     }
+}
+
+TEST(FoundNamesTest, ANameIsSpeltInACodePageOnlyCharacterForCharacter) {
+    const struct {
+        const wchar_t* name;
+        UINT codePage;
+        bool exact;
+        const char* spelt;
+    } cases[] = {
+        {L"Survey 12.job", 1252, true, "Survey 12.job"},
+        {L"M\u00fcller.job", 1252, true, "M\xFCller.job"},
+        // Each has a look-alike in the code page, which would name another file.
+        {L"\u0141\u00f3d\u017a survey.job", 1252, false, ""},
+        {L"Gda\u0144sk 2.job", 1252, false, ""},
+        {L"R\u012bga.kpl", 1252, false, ""},
+        {L"\u00bd.job", 1252, true, "\xBD.job"},
+        {L"\u2153.job", 1252, false, ""},
+        {L"\u30bd.job", 932, true, "\x83\x5C.job"},
+        {L"\u30dd.job", 932, true, "\x83\x7C.job"},
+        {L"M\u00fcller.job", 932, false, ""},
+        {L"\u0141\u00f3d\u017a.job", 932, false, ""},
+        {L"\u0141\u00f3d\u017a.job", CP_UTF8, true, "\xC5\x81\xC3\xB3" "d\xC5\xBA.job"},
+        {L"\xD800.job", CP_UTF8, false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string spelt = "untouched";
+        EXPECT_EQ(SpellExactly(c.name, c.codePage, spelt), c.exact) << c.spelt << " " << c.codePage;
+        if (c.exact) {
+            EXPECT_EQ(spelt, c.spelt) << c.codePage;
+        }
+    }
+    // Told to the user as near as the code page can spell it.
+    const std::string nearest = SpellAsNearAsCan(L"\u0141\u00f3d\u017a survey.job", 1252);
+    EXPECT_EQ(nearest.size(), 15u) << nearest;
+    EXPECT_EQ(nearest.substr(1, 2), "\xF3" "d") << nearest;
+    EXPECT_EQ(nearest.substr(4), " survey.job") << nearest;
+}
+
+TEST_F(UnsafeInputsTest, AJobFileNamedOutsideTheCodePageIsConvertedByItsShortNameOrToldOnceInTheLog) {
+    InstallFixtureConverters(libraries);
+    CreateForms();
+    TempDir jobs;
+    const std::string f = jobs.Path();
+    const std::wstring wideFolder(f.begin(), f.end());
+    const std::wstring name = L"\u0141\u00f3d\u017a survey.job";
+    std::string spelt;
+    if (SpellExactly(name, CP_ACP, spelt)) GTEST_SKIP() << "the code page " << GetACP() << " spells the name";
+    {
+        const UniqueKernelHandle file(CreateFileW((wideFolder + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(static_cast<bool>(file));
+        const std::string job = "inspect.pelqor=1,1200\n";
+        DWORD written = 0;
+        WriteFile(file.get(), job.data(), static_cast<DWORD>(job.size()), &written, nullptr);
+    }
+    // Its 8-bit look-alike must not count as its output either.
+    WIN32_FIND_DATAW data{};
+    ASSERT_TRUE(static_cast<bool>(UniqueFind(FindFirstFileW((wideFolder + name).c_str(), &data))));
+    std::string alias;
+    const bool hasAlias = SpellExactly(data.cAlternateFileName, CP_ACP, alias) && !alias.empty();
+
+    for (int pass = 0; pass < 2; ++pass) TrayForm->ProcessFolder(f, "<None>", true, false);
+    EXPECT_TRUE(messages->Shown.empty());
+    const std::string log = f + "Halvorn.log";
+    if (hasAlias) {
+        EXPECT_TRUE(FileExists(f + ChangeFileExt(alias, ".kpl"))) << alias;
+        EXPECT_FALSE(FileExists(log));
+    } else {
+        const std::vector<std::string> lines = LoadLines(log);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(SpellAsNearAsCan(name, CP_ACP)), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("code page"), std::string::npos) << lines[0];
+    }
+    // Nothing was made under the look-alike's name.
+    EXPECT_TRUE(FindFiles(f + "*.kpl", faAnyFile).size() == (hasAlias ? 1u : 0u));
 }
 
 TEST_F(UnsafeInputsTest, AStyleSheetNameWithASeparatorOrTwoDotsIsNoStyleSheet) {

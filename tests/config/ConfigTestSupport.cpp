@@ -1,4 +1,5 @@
 #include "ConfigTestSupport.h"
+#include <algorithm>
 #include "platform/Application.h"
 #include "platform/Registry.h"
 
@@ -31,6 +32,40 @@ std::vector<std::string> StoredEntryNames() {
     std::vector<std::string> names;
     if (registry.OpenKeyReadOnly(std::string("\\") + kSettingsKey)) registry.GetKeyNames(names);
     return names;
+}
+
+// A value as stored: its type and bytes, whatever they are.
+std::string RawValue(const std::string& key, const char* name) {
+    DWORD type = 0, size = 0;
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) !=
+        ERROR_SUCCESS)
+        return "absent";
+    std::string data(size, '\0');
+    RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size);
+    data.resize(size);
+    return std::to_string(type) + ":" + data;
+}
+
+// Every entry as the store holds it: name, path, flags and style sheet.
+std::vector<std::string> StoredEntries() {
+    std::vector<std::string> entries;
+    for (const auto& name : StoredEntryNames()) {
+        std::string entry = name;
+        for (const char* value : {"Path", "ConvertToKappel", "ConvertToVelmark", "StyleSheet"}) {
+            entry += '|';
+            entry += RawValue(EntryKey(name), value);
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+// The same entries without their names, which a save may change.
+std::vector<std::string> StoredFolders() {
+    std::vector<std::string> folders;
+    for (const auto& entry : StoredEntries()) folders.push_back(entry.substr(entry.find('|')));
+    std::sort(folders.begin(), folders.end());
+    return folders;
 }
 
 void ClickCell(int col, int row) {

@@ -15,6 +15,12 @@ std::string StoredString(const std::string& key, const std::string& name);
 DWORD StoredDword(const std::string& key, const std::string& name);
 // The names of the settings key's sub-keys, in the registry's order.
 std::vector<std::string> StoredEntryNames();
+// A value as stored: its type and bytes, whatever they are; "absent" when missing.
+std::string RawValue(const std::string& key, const char* name);
+// Every entry as the store holds it: name, path, flags and style sheet.
+std::vector<std::string> StoredEntries();
+// The same entries without their names, which a save may change, sorted.
+std::vector<std::string> StoredFolders();
 
 // A mouse click on the centre of a cell of the folder table.
 void ClickCell(int col, int row);

@@ -534,24 +534,6 @@ TEST_F(DefineFoldersTest, AWriteErrorDuringTheSaveIsReportedAndKeepsTheWindowOpe
     EXPECT_TRUE(Form().ConfigurationOpen);
 }
 
-TEST_F(DefineFoldersTest, AnUnreadableEntryIsReportedAndTheWindowOpensWithTheRowsBeforeIt) {
-    StoreEntry("Folder1", "C:\\Jobs", 1, 0);
-    StoreEntry("Folder2", "C:\\Broken", 1, 0);
-    DeleteRegValue(HKEY_CURRENT_USER, EntryKey("Folder2"), "ConvertToKappel");
-    StoreEntry("Folder3", "C:\\After", 1, 0);
-    CreateConfigWindow();
-    Form().Show();
-    ASSERT_EQ(messages->Shown.size(), 1u);
-    EXPECT_NE(messages->Shown[0].Text.find("ConvertToKappel"), std::string::npos);
-    EXPECT_TRUE(Form().Visible());
-    EXPECT_TRUE(Form().ConfigurationOpen);
-    EXPECT_EQ(Form().StringGrid.Cells(colFolder, 1), "C:\\Jobs");
-    EXPECT_EQ(Form().StringGrid.Cells(colFolder, 2), "");
-    EXPECT_EQ(Form().StringGrid.Cells(colFolder, 3), "");
-    // No editor was placed.
-    EXPECT_FALSE(Form().CellEditBox.Visible());
-}
-
 TEST_F(DefineFoldersTest, AnEntryWithoutPathShowsAnEmptyFolderAndIsDroppedByTheNextSave) {
     StoreEntry("Folder1", "C:\\Jobs", 1, 0);
     SetRegDword(HKEY_CURRENT_USER, EntryKey("NoPath"), "ConvertToKappel", 1);
@@ -562,104 +544,6 @@ TEST_F(DefineFoldersTest, AnEntryWithoutPathShowsAnEmptyFolderAndIsDroppedByTheN
     EXPECT_EQ(Form().StringGrid.Cells(colKappel, 2), "Yes");
     Form().CloseBtn.Click();
     EXPECT_EQ(StoredEntryNames(), std::vector<std::string>{"Folder1"});
-}
-
-// A value as stored: its type and bytes, whatever they are.
-std::string RawValue(const std::string& key, const char* name) {
-    DWORD type = 0, size = 0;
-    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &size) !=
-        ERROR_SUCCESS)
-        return "absent";
-    std::string data(size, '\0');
-    RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &size);
-    data.resize(size);
-    return std::to_string(type) + ":" + data;
-}
-
-// Every entry as the store holds it: name, path, flags and style sheet.
-std::vector<std::string> StoredEntries() {
-    std::vector<std::string> entries;
-    for (const auto& name : StoredEntryNames()) {
-        std::string entry = name;
-        for (const char* value : {"Path", "ConvertToKappel", "ConvertToVelmark", "StyleSheet"}) {
-            entry += '|';
-            entry += RawValue(EntryKey(name), value);
-        }
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-// The same entries without their names, which a save may change.
-std::vector<std::string> StoredFolders() {
-    std::vector<std::string> folders;
-    for (const auto& entry : StoredEntries()) folders.push_back(entry.substr(entry.find('|')));
-    std::sort(folders.begin(), folders.end());
-    return folders;
-}
-
-TEST_F(DefineFoldersTest, AfterALoadThatFailedCloseKeepsWhatItCouldNotReadAndSaysSo) {
-    struct Case {
-        const char* Name;
-        const char* Key;    // where the wrongly typed value is
-        const char* Value;
-        size_t RowsShown;
-    };
-    const Case cases[] = {
-        {"a flag of the second entry", "Folder2", "ConvertToKappel", 1},
-        {"the path of the second entry", "Folder2", "Path", 1},
-        {"the interval", "", "FolderCheckIntervalInSeconds", 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        ClearOrvaneRegistry();
-        WriteStartDefaults();
-        StoreEntry("Folder1", "C:\\Jobs", 1, 0);
-        StoreEntry("Folder2", "C:\\Broken", 1, 1);
-        StoreEntry("Folder3", "C:\\After", 0, 1);
-        const std::string key = *c.Key ? EntryKey(c.Key) : std::string(kSettingsKey);
-        SetRegString(HKEY_CURRENT_USER, key, c.Value, "1", REG_MULTI_SZ);
-        const std::vector<std::string> before = StoredEntries();
-        const std::string unreadable = RawValue(key, c.Value);
-        messages->Shown.clear();
-        CreateConfigWindow();
-        Form().Show();
-        ASSERT_EQ(messages->Shown.size(), 1u);
-        const std::string& error = messages->Shown[0].Text;
-        EXPECT_NE(error.find(c.Value), std::string::npos) << error;
-        if (*c.Key) {
-            EXPECT_NE(error.find(std::string("\"") + c.Key + "\""), std::string::npos) << error;
-        }
-        EXPECT_NE(error.find("Close keeps the settings that could not be read as they are"), std::string::npos) << error;
-        for (size_t row = 1; row <= 3; ++row)
-            EXPECT_EQ(Form().StringGrid.Cells(colFolder, static_cast<int>(row)).empty(), row > c.RowsShown) << row;
-        Form().TimerInterval.SetText("45");
-        Form().CloseBtn.Click();
-        EXPECT_EQ(messages->Shown.size(), 1u);
-        EXPECT_FALSE(Form().ConfigurationOpen);
-        EXPECT_EQ(StoredEntries(), before);
-        EXPECT_EQ(RawValue(key, c.Value), unreadable);
-        Application().DestroyForms();
-    }
-}
-
-TEST_F(DefineFoldersTest, AFolderAddedAfterAFailedLoadGoesBesideTheEntryThatCouldNotBeRead) {
-    StoreEntry("Folder1", "C:\\Jobs", 1, 0);
-    StoreEntry("Folder2", "C:\\Broken", 1, 1);
-    SetRegString(HKEY_CURRENT_USER, EntryKey("Folder2"), "ConvertToVelmark", "Yes");
-    const std::vector<std::string> broken = StoredEntries();
-    CreateConfigWindow();
-    Form().Show();
-    ASSERT_EQ(messages->Shown.size(), 1u);
-    Form().StringGrid.SetFocus();
-    Form().StringGrid.SetCells(colFolder, 2, "D:\\New");
-    Form().StringGrid.SetCells(colKappel, 2, "Yes");
-    Form().CloseBtn.Click();
-    EXPECT_EQ(StoredEntryNames(), (std::vector<std::string>{"Folder1", "Folder11", "Folder2"}));
-    EXPECT_EQ(StoredString(EntryKey("Folder2"), "Path"), "C:\\Broken");
-    EXPECT_EQ(StoredString(EntryKey("Folder2"), "ConvertToVelmark"), "Yes");
-    EXPECT_EQ(StoredString(EntryKey("Folder11"), "Path"), "D:\\New");
-    EXPECT_EQ(StoredDword(EntryKey("Folder11"), "ConvertToKappel"), 1u);
 }
 
 TEST_F(DefineFoldersTest, MoreThanTenEntriesAreAllStillCompleteAfterCloseWithoutAnEdit) {

@@ -1,4 +1,5 @@
 #include "ConfigTestSupport.h"
+#include <commctrl.h>
 
 namespace {
 
@@ -67,6 +68,37 @@ TEST_F(StringGridTest, AMouseClickReportsOnceAndMovesTheCurrentCellOnlyOutsideTh
     EXPECT_EQ(clicks, 4);
     EXPECT_EQ(Grid().Col(), colVelmark);
     EXPECT_EQ(Grid().Row(), 6);
+}
+
+TEST_F(StringGridTest, ACellsTipIsAToolOfTheGridsTooltipOverThatCellAndAGreyedCellIsMarked) {
+    Grid().SetCellTip(colFolder, 4, "C:\\Gone (cannot be reached)");
+    Grid().SetCellGreyed(colFolder, 4, true);
+    EXPECT_TRUE(Grid().CellGreyed(colFolder, 4));
+    EXPECT_FALSE(Grid().CellGreyed(colFolder, 3));
+    HWND tips = Grid().TipWindow();
+    ASSERT_NE(tips, nullptr);
+    ASSERT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
+    char text[128] = {};
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.lpszText = text;
+    ASSERT_TRUE(SendMessageA(tips, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&tool)));
+    text[0] = '\0';
+    tool.lpszText = text;
+    SendMessageA(tips, TTM_GETTEXTA, sizeof(text), reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(text, "C:\\Gone (cannot be reached)");
+    EXPECT_EQ(tool.hwnd, Grid().Handle());
+    const RECT cell = Grid().CellRect(colFolder, 4);
+    EXPECT_TRUE(EqualRect(&tool.rect, &cell));
+    // A new text replaces the tool; an empty one removes it.
+    Grid().SetCellTip(colFolder, 4, "other");
+    EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 1);
+    EXPECT_EQ(Grid().CellTip(colFolder, 4), "other");
+    Grid().SetCellTip(colFolder, 4, "");
+    Grid().SetCellGreyed(colFolder, 4, false);
+    EXPECT_EQ(SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0), 0);
+    EXPECT_EQ(Grid().CellTip(colFolder, 4), "");
+    EXPECT_FALSE(Grid().CellGreyed(colFolder, 4));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ protected:
 
 TEST_F(CallingConventionTest, TheExportsRemoveTheirOwnArgumentsAndKeepTheCallersRegisters) {
 #if defined(__i386__)
-    UniqueModule library = LoadConverterLibrary(FixtureLibrary("fixture_pelqor.dll"));
+    ConverterModule library = LoadConverterLibrary(FixtureLibrary("fixture_pelqor.dll"));
     ASSERT_TRUE(library);
     const std::string job = Job("probe.job", "inspect.pelqor=1,1205\n");
 

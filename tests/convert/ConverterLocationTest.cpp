@@ -103,8 +103,10 @@ TEST_F(ConverterLocationTest, LibraryForAnExactVersion) {
     RegisterFamily(cfValdric, dir.Path(), "", {{"10.7", "short.dll"}, {"10.70", "exact.dll"}});
     EXPECT_EQ(FindConverterForVersion(cfValdric, 1070), dir / "exact.dll");
     EXPECT_EQ(FindConverterForVersion(cfValdric, 1069), "");
+    // Without a folder there is no library: "\m.dll" would be whatever lies
+    // at the root of the current drive.
     RegisterFamily(cfMorvale, "", "", {{"7.59", "m.dll"}});
-    EXPECT_EQ(FindConverterForVersion(cfMorvale, 759), "\\m.dll");
+    EXPECT_EQ(FindConverterForVersion(cfMorvale, 759), "");
 }
 
 TEST_F(ConverterLocationTest, VersionDataThatIsNotTextIsAnError) {

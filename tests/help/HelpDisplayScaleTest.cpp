@@ -55,6 +55,27 @@ void ExpectWholeTextShown(HWND text, int lineSpacing, const std::string& what) {
     EXPECT_LE(last.x, client.right) << what;
 }
 
+bool ShowsScrollBar(HWND text) { return (GetWindowLongA(text, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+// The text fits as it is, with no scroll bar; or, where its font's size at
+// this scale makes it a little longer, a scroll bar shows and takes the
+// reader to its end.
+void ExpectWholeTextReadable(HWND text, const std::string& what) {
+    const int spacing = LineSpacing(text);
+    RECT client;
+    GetClientRect(text, &client);
+    const POINT last = PositionOf(text, TextLength(text) - 1);
+    if (last.y + spacing <= client.bottom) {
+        EXPECT_FALSE(ShowsScrollBar(text)) << what;
+        EXPECT_LE(last.x, client.right) << what;
+        return;
+    }
+    EXPECT_TRUE(ShowsScrollBar(text)) << what;
+    SendMessageA(text, WM_VSCROLL, SB_BOTTOM, 0);
+    ExpectWholeTextShown(text, spacing, what + ", scrolled to the end");
+    SendMessageA(text, WM_VSCROLL, SB_TOP, 0);
+}
+
 class HelpDisplayScaleTest : public HalvornTest {
 protected:
     void SetUp() override {
@@ -84,13 +105,22 @@ TEST_F(HelpDisplayScaleTest, PlacesSizesAndTheFontAreScaled) {
     ExpectScaled(close.right, 352 + 75, AtDpi("Close's right"));
     ExpectScaled(close.bottom, 611 + 25, AtDpi("Close's bottom"));
     EXPECT_EQ(FontHeightOf(HelpDisplayForm->btnClose.Handle()), AtDisplayDpi(-11)) << AtDpi("Close's font");
-    // The text's lines are 13 pixels apart at 96 DPI; the font's own sizes
-    // at other DPIs may round a pixel or two either way.
-    EXPECT_NEAR(LineSpacing(text_), AtDisplayDpi(13), 2.0) << AtDpi("the text's lines");
+    // The text's lines are as far apart as the system draws the window's
+    // font: 13 pixels at 96 DPI. The font's own sizes at other DPIs round
+    // either way, and Wine's has none above 20 pixels.
+    EXPECT_EQ(LineSpacing(text_), LineHeightIn(HelpDisplayForm->btnClose.Handle())) << AtDpi("the text's lines");
+    if (DisplayDpi() == 96) {
+        EXPECT_EQ(LineSpacing(text_), 13);
+    }
 }
 
-TEST_F(HelpDisplayScaleTest, TheWholeTextAndTheButtonAreShown) {
-    ExpectWholeTextShown(text_, LineSpacing(text_), AtDpi("the help text's end"));
+TEST_F(HelpDisplayScaleTest, TheWholeTextCanBeReadAndTheButtonIsShown) {
+    // At the layout's own scale the text fits, and there is no scroll bar.
+    if (DisplayDpi() == 96) {
+        ExpectWholeTextShown(text_, LineSpacing(text_), AtDpi("the help text's end"));
+        EXPECT_FALSE(ShowsScrollBar(text_));
+    }
+    ExpectWholeTextReadable(text_, AtDpi("the help text's end"));
     ExpectEveryTextShown(HelpDisplayForm->Handle());
 }
 
@@ -110,13 +140,15 @@ TEST_F(HelpDisplayScaleTest, AMoveToAMonitorOfAnotherDpiScalesTheTextAndBack) {
     SendMessageA(form, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&place));
 
     EXPECT_NEAR(LineSpacing(text_), spacing * 1.5, 2.0);
-    ExpectWholeTextShown(text_, LineSpacing(text_), "the help text's end at 144 DPI");
+    ExpectWholeTextReadable(text_, "the help text's end at 144 DPI");
     const RECT close = BoundsInParent(HelpDisplayForm->btnClose.Handle());
     EXPECT_NEAR(close.top, 611 * 1.5, 1.0);
     EXPECT_EQ(FontHeightOf(HelpDisplayForm->btnClose.Handle()), MulDiv(-11, 144, 96));
 
     SendMessageA(form, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&before));
     EXPECT_EQ(LineSpacing(text_), spacing);
+    ExpectWholeTextShown(text_, spacing, "the help text's end back at 96 DPI");
+    EXPECT_FALSE(ShowsScrollBar(text_));
     EXPECT_EQ(BoundsInParent(HelpDisplayForm->btnClose.Handle()).top, 611);
     EXPECT_EQ(FontHeightOf(HelpDisplayForm->btnClose.Handle()), -11);
 }

@@ -96,7 +96,14 @@ void RemoveTree(const std::string& path) {
 
 void ClearOrvaneRegistry() {
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Orvane");
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane");
+    // In both registry views: a test may write into the other one.
+    for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+        HKEY software = nullptr;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_ALL_ACCESS | view, &software) != ERROR_SUCCESS)
+            continue;
+        const UniqueHKey owner(software);
+        RegDeleteTreeA(software, "Orvane");
+    }
 }
 
 namespace {

@@ -73,7 +73,8 @@ std::string ReadTextFile(const std::string& path);
 void MakeDirectory(const std::string& path);
 void RemoveTree(const std::string& path);
 
-// Deletes HKCU\Software\Orvane and HKLM\SOFTWARE\Orvane.
+// Deletes HKCU\Software\Orvane and HKLM\SOFTWARE\Orvane, the latter in both
+// registry views.
 void ClearOrvaneRegistry();
 
 // Raw registry writes, for values the program would never write itself.
