@@ -7,18 +7,11 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "RunningProgram.h"
 #include "platform/Handles.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-std::string ProgramPath() {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string path = self;
-    path = path.substr(0, path.find_last_of('\\'));  // tests\app
-    return path + "\\..\\..\\Halvorn.exe";
-}
 
 struct ActivationContextTraits {
     using handle_type = HANDLE;

@@ -4,14 +4,6 @@
 
 namespace {
 
-std::string ProgramPath() {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string path = self;
-    path = path.substr(0, path.find_last_of('\\'));  // tests\app
-    return path + "\\..\\..\\Halvorn.exe";
-}
-
 struct WindowSearch {
     DWORD id;
     const char* caption;
@@ -29,6 +21,14 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
 }
 
 }  // namespace
+
+std::string ProgramPath() {
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string path = self;
+    path = path.substr(0, path.find_last_of('\\'));  // tests\app
+    return path + "\\..\\..\\Halvorn.exe";
+}
 
 bool OwnsTrayIcon(HWND window) {
     NOTIFYICONDATAA probe{};

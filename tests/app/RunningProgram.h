@@ -5,6 +5,9 @@
 #include <vector>
 #include "platform/Handles.h"
 
+// The built Halvorn.exe, found from the test program's own place.
+std::string ProgramPath();
+
 // True while the notification area holds the icon this window added (id 0):
 // modifying an icon that is not there fails.
 bool OwnsTrayIcon(HWND window);
