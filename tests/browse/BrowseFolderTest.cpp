@@ -187,9 +187,9 @@ HTREEITEM OpenTreeAlongPath(HWND tree, const std::string& path) {
     };
     for (std::size_t part = 0; item && part < parts.size(); ++part) {
         if (parts[part].empty()) continue;
+        auto isFolder = [&](const std::string& text) { return SamePath(text, parts[part]); };
         SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
-        item = part == 0 ? FindChildItemWhere(tree, item, isDrive)
-                         : FindChildItemWhere(tree, item, [&](const std::string& text) { return SamePath(text, parts[part]); });
+        item = part == 0 ? FindChildItemWhere(tree, item, isDrive) : FindChildItemWhere(tree, item, isFolder);
     }
     return item;
 }
