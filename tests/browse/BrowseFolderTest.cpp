@@ -207,6 +207,19 @@ public:
               std::move(script)) {}
 };
 
+// The two-second step of the time stamps that Wine's shell item IDs carry.
+DWORD TwoSecondStep(const FILETIME& time) {
+    WORD date = 0, clock = 0;
+    FileTimeToDosDateTime(&time, &date, &clock);
+    return MAKELONG(clock, date);
+}
+
+FILETIME LastAccessOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastAccessTime;
+}
+
 void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
 bool OkEnabled(HWND dialog) { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; }
@@ -314,6 +327,33 @@ TEST_F(RealBrowseDialogTest, AnExistingDirectoryIsPreselectedAndOkReturnsIt) {
     const RECT& d = opening_.DialogRect;
     EXPECT_EQ(d.left, f.left + (f.right - f.left) / 2 - (d.right - d.left) / 2);
     EXPECT_EQ(d.top, f.top + (f.bottom - f.top) / 4);
+}
+
+// The folder holding the job folder has changed (the job folder was made in
+// it) and has not been read since; once the clock is past the two seconds of
+// its last access, the dialog's look-up of the path moves that time on.
+TEST_F(RealBrowseDialogTest, AFolderIsPreselectedAlsoWhenAFolderOnItsWayChangedSinceItWasLastRead) {
+    const DWORD accessed = TwoSecondStep(LastAccessOf(WithoutTrailingDelimiter(temp_.Path())));
+    ASSERT_TRUE(PollUntil([&] {
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        return TwoSecondStep(now) != accessed;
+    }));
+    TBrowseFolder browse(owner_);
+    browse.Directory = jobs_;
+    Watch(browse);
+    bool preselected = false;
+    DialogUser look([&](HWND dialog) {
+        preselected = PollUntil([&] { return jobsSelected_.load(); });
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(browse.Execute());
+    look.Join();
+    ASSERT_TRUE(look.FoundWindow());
+    EXPECT_TRUE(preselected);
+    ASSERT_FALSE(opening_.Selections.empty());
+    EXPECT_TRUE(SamePath(opening_.Selections.back(), jobs_)) << opening_.Selections.back();
+    EXPECT_EQ(browse.Directory, jobs_);
 }
 
 TEST_F(RealBrowseDialogTest, TheFolderChosenOnceIsPreselectedNextTimeWhileItExists) {
