@@ -107,10 +107,14 @@ void TBrowseFolder::DialogInitialized(HWND dialog) {
 }
 
 void TBrowseFolder::SelectInitialFolder(HWND dialog, const std::string& folder) {
-    // The shell now and then misses the folder on its first try while the
-    // dialog opens (seen under Wine: about one opening in twelve with Wine 8,
-    // one in forty-five with Wine 10); the same request a moment later finds
-    // it. Where the first try finds it, nothing is asked twice.
+    // Wine's dialog finds the folder by comparing item IDs, which carry each
+    // folder's last access time to two seconds. Its look-up of the path reads
+    // the folders on the way after taking their IDs, so a folder changed since
+    // it was last read gets a new access time before the tree takes its ID:
+    // the first request misses where the two times fall in different
+    // two-second steps. A folder read once keeps its access time until it
+    // changes again, so the same request again finds it. Where the first
+    // request finds it, nothing is asked twice.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const unsigned changesBefore = selectionChanges_;
         SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));

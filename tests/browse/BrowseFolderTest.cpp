@@ -152,7 +152,7 @@ std::string TextOf(HWND window) {
     return text;
 }
 
-HTREEITEM FindChildItem(HWND tree, HTREEITEM parent, const std::string& caption) {
+HTREEITEM FindChildItemWhere(HWND tree, HTREEITEM parent, const std::function<bool(const std::string&)>& shows) {
     auto item = reinterpret_cast<HTREEITEM>(
         SendMessageA(tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));
     for (; item; item = reinterpret_cast<HTREEITEM>(
@@ -164,9 +164,34 @@ HTREEITEM FindChildItem(HWND tree, HTREEITEM parent, const std::string& caption)
         tv.pszText = text;
         tv.cchTextMax = sizeof(text);
         SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
-        if (caption == text) return item;
+        if (shows(text)) return item;
     }
     return nullptr;
+}
+
+HTREEITEM FindChildItem(HWND tree, HTREEITEM parent, const std::string& caption) {
+    return FindChildItemWhere(tree, parent, [&](const std::string& text) { return text == caption; });
+}
+
+// The item of a folder on a local drive, found as a user finds it: from
+// "My Computer" down, opening each folder on the way; null where one is not
+// shown. A drive shows as its label and its letter, as in "System (C:)".
+HTREEITEM OpenTreeAlongPath(HWND tree, const std::string& path) {
+    std::vector<std::string> parts;
+    SplitPath(path, "\\", parts);
+    if (parts.size() < 2 || parts[0].size() != 2 || parts[0][1] != ':') return nullptr;
+    HTREEITEM item = FindChildItem(tree, FindChildItem(tree, nullptr, "Desktop"), "My Computer");
+    const std::string driveEnd = " (" + parts[0] + ")";
+    auto isDrive = [&](const std::string& text) {
+        return text.size() >= driveEnd.size() && SamePath(text.substr(text.size() - driveEnd.size()), driveEnd);
+    };
+    for (std::size_t part = 0; item && part < parts.size(); ++part) {
+        if (parts[part].empty()) continue;
+        auto isFolder = [&](const std::string& text) { return SamePath(text, parts[part]); };
+        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+        item = part == 0 ? FindChildItemWhere(tree, item, isDrive) : FindChildItemWhere(tree, item, isFolder);
+    }
+    return item;
 }
 
 // Plays the user of the dialog that Execute opens on this thread.
@@ -181,6 +206,19 @@ public:
               },
               std::move(script)) {}
 };
+
+// The two-second step of the time stamps that Wine's shell item IDs carry.
+DWORD TwoSecondStep(const FILETIME& time) {
+    WORD date = 0, clock = 0;
+    FileTimeToDosDateTime(&time, &date, &clock);
+    return MAKELONG(clock, date);
+}
+
+FILETIME LastAccessOf(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastAccessTime;
+}
 
 void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
@@ -291,23 +329,51 @@ TEST_F(RealBrowseDialogTest, AnExistingDirectoryIsPreselectedAndOkReturnsIt) {
     EXPECT_EQ(d.top, f.top + (f.bottom - f.top) / 4);
 }
 
+// The folder holding the job folder has changed (the job folder was made in
+// it) and has not been read since; once the clock is past the two seconds of
+// its last access, the dialog's look-up of the path moves that time on.
+TEST_F(RealBrowseDialogTest, AFolderIsPreselectedAlsoWhenAFolderOnItsWayChangedSinceItWasLastRead) {
+    const DWORD accessed = TwoSecondStep(LastAccessOf(WithoutTrailingDelimiter(temp_.Path())));
+    ASSERT_TRUE(PollUntil([&] {
+        FILETIME now{};
+        GetSystemTimeAsFileTime(&now);
+        return TwoSecondStep(now) != accessed;
+    }));
+    TBrowseFolder browse(owner_);
+    browse.Directory = jobs_;
+    Watch(browse);
+    bool preselected = false;
+    DialogUser look([&](HWND dialog) {
+        preselected = PollUntil([&] { return jobsSelected_.load(); });
+        Press(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(browse.Execute());
+    look.Join();
+    ASSERT_TRUE(look.FoundWindow());
+    EXPECT_TRUE(preselected);
+    ASSERT_FALSE(opening_.Selections.empty());
+    EXPECT_TRUE(SamePath(opening_.Selections.back(), jobs_)) << opening_.Selections.back();
+    EXPECT_EQ(browse.Directory, jobs_);
+}
+
 TEST_F(RealBrowseDialogTest, TheFolderChosenOnceIsPreselectedNextTimeWhileItExists) {
     TBrowseFolder browse(owner_);
     Watch(browse);
-    // First time nothing is pre-selected; the user picks the folder.
+    // First time nothing is pre-selected; the user opens the tree down to the
+    // folder and clicks it.
     bool picked = false;
     DialogUser pick([&](HWND dialog) {
         PollUntil([&] { return initialized_.load(); });
-        SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(jobs_.c_str()));
+        HWND tree = GetDlgItem(dialog, kTreeId);
+        if (HTREEITEM folder = OpenTreeAlongPath(tree, jobs_))
+            SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(folder));
         picked = PollUntil([&] { return jobsSelected_.load(); });
         PollUntil([&] { return OkEnabled(dialog); });
         Press(dialog, picked ? IDOK : IDCANCEL);
     });
     const bool confirmed = browse.Execute();
     pick.Join();
-    // Now and then Wine's folder dialog never selects a folder asked for from
-    // outside; the test cannot then act as the user who picks it.
-    if (!picked) GTEST_SKIP() << "the dialog did not select the folder the user asked for";
+    ASSERT_TRUE(picked);
     ASSERT_TRUE(confirmed);
     EXPECT_TRUE(opening_.Selections.empty() || !SamePath(opening_.Selections.back(), jobs_));
     EXPECT_TRUE(SamePath(browse.Directory, jobs_));
