@@ -25,11 +25,15 @@ public:
     SentMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         : thread_([=, this] {
               DWORD_PTR result = 0;
+              sending_ = true;
               if (SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, WaitBound(30000), &result))
                   result_ = static_cast<LRESULT>(result);
               done_ = true;
           }) {}
     ~SentMessage() { thread_.join(); }
+    // The thread is about to send: starting a thread can take longer than a
+    // step of the program (in an emulated machine, far longer).
+    bool Sending() const { return sending_; }
     bool Answered() const { return done_ && result_ != kNoAnswer; }
     bool Done() const { return done_; }
     LRESULT Result() const { return result_; }
@@ -37,6 +41,7 @@ public:
 private:
     static constexpr LRESULT kNoAnswer = -12345;
     std::atomic<LRESULT> result_{kNoAnswer};
+    std::atomic<bool> sending_{false};
     std::atomic<bool> done_{false};
     std::thread thread_;
 };
@@ -97,6 +102,9 @@ protected:
     // job file is held; the answer, or no answer at all.
     std::optional<LRESULT> AskToEndSessionWhileTheFirstJobFileIsLetThrough(HWND tray) const {
         SentMessage query(tray, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+        // The question must be waiting for the program before the held job
+        // file goes on, or the program meets it only inside the next one.
+        if (!WaitUntil([&] { return query.Sending(); })) return std::nullopt;
         Release(1);
         if (!WaitUntil([&] { return query.Done(); }, 35000) || !query.Answered()) return std::nullopt;
         return query.Result();
