@@ -146,12 +146,6 @@ BOOL CALLBACK FindDialogProc(HWND window, LPARAM data) {
     return TRUE;
 }
 
-std::string TextOf(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof(text));
-    return text;
-}
-
 HTREEITEM FindChildItemWhere(HWND tree, HTREEITEM parent, const std::function<bool(const std::string&)>& shows) {
     auto item = reinterpret_cast<HTREEITEM>(
         SendMessageA(tree, TVM_GETNEXTITEM, parent ? TVGN_CHILD : TVGN_ROOT, reinterpret_cast<LPARAM>(parent)));

@@ -85,6 +85,9 @@ void DeleteRegValue(HKEY root, const std::string& key, const std::string& name);
 bool RegKeyExists(HKEY root, const std::string& key);
 bool RegDwordValue(HKEY root, const std::string& key, const std::string& name, DWORD& value);
 
+// A window's text, as GetWindowText gives it (up to 511 characters).
+std::string TextOf(HWND window);
+
 // Keeps the message loop running until the condition holds or the time is up.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 

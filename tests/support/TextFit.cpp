@@ -2,6 +2,7 @@
 #include <commctrl.h>
 #include <vector>
 #include <gtest/gtest.h>
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -25,12 +26,6 @@ private:
     HDC dc_;
     HGDIOBJ old_;
 };
-
-std::string TextOf(HWND window) {
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof(text));
-    return text;
-}
 
 std::string ClassOf(HWND window) {
     char name[64] = {};
