@@ -186,6 +186,7 @@ void TTrayForm::DefineFoldersClick() { DefineFoldersForm->Show(); }
 
 void TTrayForm::ExitOptionClick() {
     Exiting = true;
+    if (SingleInstance) SingleInstance->SetEnding();
     RemoveIcon();
     Application().ProcessMessages();
     Application().Terminate();
@@ -195,6 +196,7 @@ void TTrayForm::ExitOptionClick() {
 // closes it so before it replaces the program): a running pass ends too.
 void TTrayForm::FormClose(TCloseAction&) {
     Exiting = true;
+    if (SingleInstance) SingleInstance->SetEnding();
     RemoveIcon();
 }
 

@@ -3,14 +3,15 @@
 #pragma once
 #include <windows.h>
 #include <shellapi.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 #include "app/SettingsReader.h"
+#include "app/SingleInstance.h"
 #include "app/FoundNames.h"
 #include "app/InspectionFaults.h"
-#include "app/LeftOutputs.h"
 #include "app/PassErrors.h"
 #include "app/ReportRuns.h"
 #include "app/TrayIcons.h"
@@ -64,13 +65,15 @@ public:
     // Set while the session may be ending: the pass that runs ends before its
     // next step, and no conversion starts that the system could cut short.
     bool SessionEnding = false;
+    // The mailbox through which later starts find this copy, and learn
+    // whether it is busy or ending; none in the tests' forms.
+    TSingleInstance* SingleInstance = nullptr;
     TInspectionFaults InspectionFaults;
     // What conversions have shown the user about job files, so that no pass
     // shows it again for the same file.
     JobFileNotices ConversionNotices;
     TReportRuns ReportRuns;
     TPassErrors PassErrors;
-    TLeftOutputs LeftOutputs;
     // The entries left out for names the user's code page cannot spell that
     // the folders' logs tell of already.
     TSkippedNames SkippedNames;
@@ -98,8 +101,10 @@ public:
     bool GetReportGeneratorPath(std::string& path) const;
     // Starts the report generator for one report and does not wait for it;
     // nothing is started while the previous launch for that report still runs.
+    // The claim on the report's job, if any, is kept while the generator runs.
     // True when a report generator was started.
-    bool LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath, const std::string& report);
+    bool LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath, const std::string& report,
+                               std::shared_ptr<TJobClaim> claim = nullptr);
 
     void TrayIconNotify(LPARAM mouseMessage);
     // Shows the tray status in the icon's tip and look, when either changed.
@@ -117,8 +122,16 @@ private:
     // What one pass keeps across its folder entries: the reports it launched,
     // so that no report is launched twice in one pass, not even by two entries
     // naming one folder.
-    struct WatchPass {
-        explicit WatchPass(JobFileNotices& notices) : Conversions(notices) {}
+    class WatchPass {
+        TTrayForm& form_;
+
+    public:
+        // The form's pass while it lives.
+        explicit WatchPass(TTrayForm& form);
+        ~WatchPass();
+        WatchPass(const WatchPass&) = delete;
+        WatchPass& operator=(const WatchPass&) = delete;
+
         std::unordered_set<std::string> LaunchedReports;
         // The conversion look-ups whose answers hold for the pass, shared by
         // its entries.
@@ -137,6 +150,20 @@ private:
     // windows answer during a long pass; then PassMayGoOn.
     bool NextStep(WatchPass& pass);
     LRESULT SessionEndMessage(UINT message, WPARAM wParam);
+    // While a converter call runs when the session may end: tells the system
+    // why the program holds the end back, where it can be told.
+    void StartShutdownBlock();
+    // Once no converter call runs any more.
+    void EndShutdownBlock();
+    // Runs a pass over the stored entries; the boxes it met wait in PassErrors.
+    void RunPass();
+    // Tells once, in the folder's log, that a job taken by its short name
+    // cannot be converted: the name of its output is another file's short name.
+    void TellOutputNameTaken(ConversionPass& conversions, const std::string& folder, const std::string& job,
+                             const std::string& output);
+    // Tells once, in the folder's log, that no work folder can be made there,
+    // so that nothing can be made in that folder.
+    void TellWorkFolderRefused(ConversionPass& conversions, const std::string& folder, DWORD reason);
     // The work of one folder entry within the given pass.
     void ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark,
                        WatchPass& pass);
@@ -153,6 +180,9 @@ private:
     void RemoveIcon();
     TSettingsReader settingsReader_;
     UINT taskbarCreated_ = 0;
+    // The pass that runs now, if any.
+    WatchPass* currentPass_ = nullptr;
+    bool shutdownBlocked_ = false;
 };
 
 extern TTrayForm* TrayForm;

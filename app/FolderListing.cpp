@@ -144,3 +144,12 @@ void FolderListing::Forget(const std::string& name) {
     const std::string key = Key(std::string_view(name));
     if (!key.empty()) names_[key].Sure = false;
 }
+
+bool FolderListing::IsAnotherEntrysAlias(const std::string& name) {
+    if (name.find('~') == std::string::npos) return false;
+    const std::string key = Key(std::string_view(name));
+    if (key.empty()) return false;
+    const auto found = names_.find(key);
+    if (found != names_.end() && found->second.Listed >= 0) return false;
+    return Aliases().count(key) != 0;
+}

@@ -24,6 +24,11 @@ public:
     // search: from now on the file system answers for it.
     void Forget(const std::string& name);
 
+    // True when the name is no listed entry's own name but the short alias of
+    // one: the file system takes the name for that entry, so a file made
+    // under it would be that entry. Only a name with a "~" can be one.
+    bool IsAnotherEntrysAlias(const std::string& name);
+
 private:
     struct Entry {
         int Listed = -1;    // which entry of the search gave the name

@@ -1,3 +1,6 @@
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include "app/ConvertControl.h"
@@ -7,8 +10,10 @@
 #include "convert/ConversionLog.h"
 #include "convert/ConversionPass.h"
 #include "convert/ConvertFile.h"
+#include "convert/JobClaim.h"
 #include "convert/JobInspection.h"
 #include "platform/Application.h"
+#include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
 #include "platform/PathKey.h"
@@ -29,6 +34,7 @@ struct ListedFolder {
     std::vector<std::string> Exports;  // bare names, in search order
     std::vector<SkippedName> Skipped;  // job files, exports and sub-folders left out
     FolderListing Names;               // every entry, for the existence tests
+    bool HasWorkFolder = false;        // claims, or what an abrupt end left half-made
 };
 
 bool EndsWithNoCase(std::wstring_view name, std::wstring_view suffix) {
@@ -82,6 +88,11 @@ bool SearchFolder(const std::string& folder, ListedFolder* files, std::vector<st
         const DWORD attributes = data.dwFileAttributes;
         std::string name;
         if (attributes & faDirectory) {
+            // The program's own work folder holds no one's job files.
+            if (IsWorkFolderName(data.cFileName)) {
+                if (files) files->HasWorkFolder = true;
+                continue;
+            }
             if (!subFolders || (attributes & (faSysFile | faVolumeID))) continue;
             // A linked folder (symbolic link, junction, mount point) is not
             // walked into: a link to a folder above it makes a tree without end.
@@ -97,14 +108,20 @@ bool SearchFolder(const std::string& folder, ListedFolder* files, std::vector<st
     return true;
 }
 
+// Asked between two searches of a walk: false ends the walk there.
+using MayGoOn = std::function<bool()>;
+
 // Appends the subtrees of a folder whose sub-folder names are known: first
 // all of them, then the subtree of each in turn. Every folder is searched
-// once; its files are kept when keepFiles is set.
-void AppendSubTrees(std::vector<ListedFolder>& list, const std::string& folder,
-                    const std::vector<std::string>& subFolders, bool keepFiles, TFileCalls* calls = nullptr) {
+// once; its files are kept when keepFiles is set. False when mayGoOn ended
+// the walk before it was whole.
+bool AppendSubTrees(std::vector<ListedFolder>& list, const std::string& folder,
+                    const std::vector<std::string>& subFolders, bool keepFiles, TFileCalls* calls = nullptr,
+                    const MayGoOn& mayGoOn = nullptr) {
     const size_t first = list.size();
     std::vector<std::vector<std::string>> below(subFolders.size());
     for (size_t k = 0; k < subFolders.size(); ++k) {
+        if (mayGoOn && !mayGoOn()) return false;
         ListedFolder entry;
         entry.Path = folder + subFolders[k] + "\\";
         SearchFolder(entry.Path, keepFiles ? &entry : nullptr, &below[k], calls);
@@ -112,8 +129,9 @@ void AppendSubTrees(std::vector<ListedFolder>& list, const std::string& folder,
     }
     for (size_t k = 0; k < subFolders.size(); ++k) {
         const std::string path = list[first + k].Path;
-        AppendSubTrees(list, path, below[k], keepFiles, calls);
+        if (!AppendSubTrees(list, path, below[k], keepFiles, calls, mayGoOn)) return false;
     }
+    return true;
 }
 
 // What a pass may do with an input file right now.
@@ -147,9 +165,42 @@ void TTrayForm::CollectSubFolders(const std::string& folder, std::vector<std::st
     for (auto& entry : tree) list.push_back(std::move(entry.Path));
 }
 
+void TTrayForm::TellOutputNameTaken(ConversionPass& conversions, const std::string& folder, const std::string& job,
+                                    const std::string& output) {
+    // The short name is the job's own spelling for the user's code page, and
+    // plain ASCII: it keys what was told.
+    const std::wstring key(job.begin(), job.end());
+    if (SkippedNames.Told(folder, key)) return;
+    WIN32_FIND_DATAW data;
+    const UniqueFind found = FindFirstEntry(folder + job, data);
+    const std::string name = found ? SpellAsNearAsCan(data.cFileName, CP_ACP) : job;
+    try {
+        conversions.WriteLogEntry(folder, "Cannot convert the job file " + name + ": the name of its output " + output +
+                                              " is the short name of another file.");
+        SkippedNames.NoteTold(folder, key);
+    } catch (const EConversionLogError& error) {
+        PassErrors.Failed(error.LogPath, error.what());
+    }
+}
+
+void TTrayForm::TellWorkFolderRefused(ConversionPass& conversions, const std::string& folder, DWORD reason) {
+    const std::string_view name = kWorkFolderName;
+    const std::wstring workFolder(name.begin(), name.end());
+    if (SkippedNames.Told(folder, workFolder)) return;
+    try {
+        conversions.WriteLogEntry(folder, "Cannot make the work folder " + folder + kWorkFolderName + ": " +
+                                              SystemErrorMessage(reason) +
+                                              " No job file in this folder is converted until it can be made.");
+        SkippedNames.NoteTold(folder, workFolder);
+    } catch (const EConversionLogError& error) {
+        PassErrors.Failed(error.LogPath, error.what());
+    }
+}
+
 void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark) {
-    WatchPass pass(ConversionNotices);
+    WatchPass pass(*this);
     ProcessFolder(std::move(folder), styleSheet, kappel, velmark, pass);
+    PassErrors.ShowWaiting([this] { return PassMayGoOn(); });
 }
 
 void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark,
@@ -164,7 +215,9 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
 
     // Every folder is searched once, its files listed before any of its job
     // files is worked on; the sub-folder tree is taken at the start of the
-    // entry, as the folder list always was.
+    // entry, as the folder list always was. The walk of a large tree lets
+    // the waiting messages through as the job loop does, and ends where the
+    // program or the session ends.
     std::vector<ListedFolder> folders(1);
     folders[0].Path = folder;
     std::vector<std::string> subFolders;
@@ -173,17 +226,9 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     if (!SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr, &FileCalls) &&
         pass.UnreachableKeys.insert(PathKey(folder)).second)
         pass.Unreachable.push_back(entered);
-    if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true, &FileCalls);
-
-    // A job file and its Velmark export lead to the same report: one report
-    // generator per report, not two processes writing one file. The listing
-    // may be minutes old by the time a report's turn comes: a report written
-    // since (its generator finished meanwhile) is not launched again.
-    auto launchOnce = [&](const std::string& input, const std::string& styleSheetPath, const std::string& report) {
-        if (pass.LaunchedReports.insert(PathKey(report)).second && !FileExists(report, &FileCalls) &&
-            LaunchReportGenerator(input, styleSheetPath, report))
-            ++pass.ReportsStarted;
-    };
+    if (ProcessSubFolders &&
+        !AppendSubTrees(folders, folder, subFolders, true, &FileCalls, [&] { return NextStep(pass); }))
+        return;
 
     ConversionPass& conversions = pass.Conversions;
 
@@ -191,6 +236,9 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     for (ListedFolder& listed : folders) {
         if (!NextStep(pass)) return;
         const std::string& f = listed.Path;
+        // What an abrupt end left half-made goes before the folder's jobs
+        // are looked at; only then is the work folder there at all.
+        if (listed.HasWorkFolder) ClearLeftWork(f);
         // A file left out for its name is told in the folder's log once, so
         // that the user learns why it is never converted.
         for (const SkippedName& skipped : listed.Skipped) {
@@ -224,70 +272,122 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         }
 
         auto exists = [&](const std::string& name) { return listed.Names.FileExists(f, name, &FileCalls); };
-        // An unfinished output that a failed conversion left is no output.
-        auto outputMissing = [&](const std::string& name) {
-            if (!exists(name)) return true;
-            if (LeftOutputs.Retry(f + name) != TLeftOutputs::State::Removed) return false;
-            listed.Names.Forget(name);
-            return true;
+        // A job is claimed before anything is made for it: no other copy of
+        // the program, on this PC or another, works on it meanwhile. What
+        // the listing said of its report may have changed by then (another
+        // copy made it): after the claim the file system answers for a
+        // wanted report, as a conversion asks for its output itself. A job
+        // this copy holds already (its report is still being made) needs no
+        // new claim.
+        auto claimJob = [&](const std::string& name, bool reporting) {
+            const std::string base = ChangeFileExt(name, "");
+            std::shared_ptr<TJobClaim> claim = ReportRuns.HeldClaim(PathKey(f + base));
+            if (!claim) {
+                std::unique_ptr<TJobClaim> taken;
+                switch (TJobClaim::Take(f, base, taken)) {
+                case ClaimAnswer::Held: break;
+                case ClaimAnswer::HeldElsewhere: return claim;
+                case ClaimAnswer::Refused: TellWorkFolderRefused(conversions, f, GetLastError()); return claim;
+                }
+                claim = std::move(taken);
+            }
+            if (reporting) listed.Names.Forget(ReportFileName(name, styleSheet, extension));
+            return claim;
         };
-        // A log that cannot be written, or an unfinished output that cannot
-        // be removed, is shown once; the job goes on with its next output.
-        auto convert = [&](const std::string& jobPath, const std::string& outputName, int target) {
+        // A log that cannot be written is shown once; the job goes on with
+        // its next output.
+        auto convert = [&](const std::string& jobPath, const std::string& outputName, int target,
+                           const TJobClaim& claim) {
             listed.Names.Forget(outputName);
             try {
-                if (ConvertJobFile(jobPath, target, conversions)) ++pass.FilesMade;
+                if (ConvertJobFile(jobPath, target, conversions, claim)) ++pass.FilesMade;
             } catch (const EConversionLogError& error) {
                 PassErrors.Failed(error.LogPath, error.what());
-            } catch (const EOutputLeftBehind& error) {
-                LeftOutputs.Note(error.OutputPath);
-                Application().ShowException(error.what());
             }
         };
+        // A job file and its Velmark export lead to the same report: one
+        // report generator per report, not two processes writing one file.
+        auto launch = [&](const std::string& input, const std::string& report, std::shared_ptr<TJobClaim> claim) {
+            if (!pass.LaunchedReports.insert(PathKey(report)).second) return;
+            if (LaunchReportGenerator(input, styleSheetPath, report, std::move(claim))) ++pass.ReportsStarted;
+        };
+        // Whether a report is wanted for an input name: not started in this
+        // pass, missing, and no generator of this copy still writing it.
+        auto launched = [&](const std::string& reportName) {
+            return !pass.LaunchedReports.empty() && pass.LaunchedReports.count(PathKey(f + reportName));
+        };
+        auto reportWanted = [&](const std::string& reportName) {
+            return folderReports && !launched(reportName) && !exists(reportName) && !ReportRuns.Running(f + reportName);
+        };
+
         for (const std::string& job : listed.Jobs) {
             if (!NextStep(pass)) return;
             const std::string jobPath = f + job;
             const std::string kappelName = ChangeFileExt(job, ".kpl"), velmarkName = ChangeFileExt(job, ".vmk");
             const std::string velmarkPath = f + velmarkName;
-            bool probed = false;
-            InputState jobState = InputState::Ready;
-            auto jobReady = [&] {
-                if (!probed) {
-                    jobState = ProbeInput(jobPath, &FileCalls);
-                    probed = true;
+            const std::string reportName = folderReports ? ReportFileName(job, styleSheet, extension) : std::string();
+            // A job taken by its short name (its own lies outside the code
+            // page) has outputs named after that, and such a name can be
+            // another file's short name: that file is not this job's output,
+            // and a file made under the name would be that one.
+            if (job.find('~') != std::string::npos) {
+                std::string taken;
+                if (kappel && listed.Names.IsAnotherEntrysAlias(kappelName)) taken = kappelName;
+                if ((velmark || folderReports) && listed.Names.IsAnotherEntrysAlias(velmarkName)) taken = velmarkName;
+                if (!taken.empty()) {
+                    TellOutputNameTaken(conversions, f, job, taken);
+                    continue;
                 }
-                return jobState == InputState::Ready;
+            }
+            // Without a converter to load, a conversion is not even wanted.
+            auto kappelWanted = [&] {
+                return kappel && !exists(kappelName) && conversions.MayConvert() &&
+                       !conversions.Faulted(jobPath, ctKappel);
             };
+            auto velmarkWanted = [&] {
+                return velmark && !exists(velmarkName) && conversions.MayConvert() &&
+                       !conversions.Faulted(jobPath, ctVelmark);
+            };
+            const bool converting = kappelWanted() || velmarkWanted();
+            const bool reporting = reportWanted(reportName);
+            if (!converting && !reporting) continue;
             // A fault inside a library's look at one job file leaves the rest
             // of the pass to the other files; the file is tried again once it
-            // has been written anew. Without a converter to load, the job file
-            // is not even probed.
+            // has been written anew. A job file still being written is left
+            // for a later pass.
+            std::optional<InputState> jobState;
+            auto jobIs = [&] {
+                if (!jobState) jobState = ProbeInput(jobPath, &FileCalls);
+                return *jobState;
+            };
+            if (converting && (InspectionFaults.Unchanged(jobPath) || jobIs() != InputState::Ready)) continue;
+            const std::shared_ptr<TJobClaim> claim = claimJob(job, reporting);
+            if (!claim) continue;
             try {
-                if (kappel && outputMissing(kappelName) && conversions.MayConvert()) {
-                    if (InspectionFaults.Unchanged(jobPath) || !jobReady()) continue;
-                    convert(jobPath, kappelName, ctKappel);
+                if (kappelWanted()) {
+                    if (!NextStep(pass)) return;
+                    convert(jobPath, kappelName, ctKappel, *claim);
                 }
-                if (velmark && outputMissing(velmarkName) && conversions.MayConvert()) {
-                    if (InspectionFaults.Unchanged(jobPath) || !jobReady()) continue;
-                    convert(jobPath, velmarkName, ctVelmark);
+                if (velmarkWanted()) {
+                    if (!NextStep(pass)) return;
+                    convert(jobPath, velmarkName, ctVelmark, *claim);
                 }
             } catch (const EInspectionFault& fault) {
-                if (InspectionFaults.NoteFirst(jobPath)) Application().ShowException(fault.what());
+                if (InspectionFaults.NoteFirst(jobPath)) {
+                    const std::string message = fault.what();
+                    PassErrors.Later([message] { Application().ShowErrorBox(message); });
+                }
                 continue;
             }
-            if (!folderReports) continue;
-            const std::string reportName = ReportFileName(job, styleSheet, extension);
-            if (exists(reportName)) continue;
-            const std::string report = f + reportName;
+            if (!reportWanted(reportName)) continue;
             // A Velmark file gone since the search leaves the job file as the
             // input, as it would have been had the search come later.
-            const InputState velmarkState = exists(velmarkName) && !LeftOutputs.Holds(velmarkPath)
-                                                 ? ProbeInput(velmarkPath, &FileCalls)
-                                                 : InputState::Gone;
-            if (velmarkState == InputState::Ready)
-                launchOnce(velmarkPath, styleSheetPath, report);
-            else if (velmarkState == InputState::Gone && jobReady())
-                launchOnce(jobPath, styleSheetPath, report);
+            const InputState velmarkState =
+                exists(velmarkName) ? ProbeInput(velmarkPath, &FileCalls) : InputState::Gone;
+            const bool fromJob = velmarkState == InputState::Gone && jobIs() == InputState::Ready;
+            if (velmarkState != InputState::Ready && !fromJob) continue;
+            if (!NextStep(pass)) return;
+            launch(fromJob ? jobPath : velmarkPath, f + reportName, claim);
         }
 
         if (conversions.LogWorks(f)) PassErrors.Mended(f + kConversionLogName);
@@ -295,15 +395,13 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         if (!folderReports) continue;
         for (const std::string& exportName : listed.Exports) {
             if (!NextStep(pass)) return;
-            const std::string exportPath = f + exportName;
-            if (LeftOutputs.Holds(exportPath)) continue;
             const std::string reportName = ReportFileName(exportName, styleSheet, extension);
-            if (exists(reportName)) continue;
-            const std::string report = f + reportName;
-            // Launched from its job file already: no need to probe the export.
-            if (pass.LaunchedReports.count(PathKey(report))) continue;
+            if (!reportWanted(reportName)) continue;
+            const std::string exportPath = f + exportName;
             if (ProbeInput(exportPath, &FileCalls) != InputState::Ready) continue;
-            launchOnce(exportPath, styleSheetPath, report);
+            const std::shared_ptr<TJobClaim> claim = claimJob(exportName, true);
+            if (!claim || !reportWanted(reportName)) continue;
+            launch(exportPath, f + reportName, claim);
         }
     }
 }

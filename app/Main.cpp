@@ -29,6 +29,27 @@ void ShowRunningCopyNotAnswering() {
         Application().Title, MB_OK | MB_ICONWARNING);
 }
 
+// The program's run, for the copy that holds the mailbox.
+void Run(HINSTANCE instance, TSingleInstance& single, bool defineFolders) {
+    TApplication& application = Application();
+    application.Initialize(instance);
+    application.ShowMainForm = false;
+    application.CreateForm(TrayForm);
+    application.CreateForm(DefineFoldersForm);
+    application.CreateForm(HelpDisplayForm);
+    TrayForm->SingleInstance = &single;
+    // Only now is every window there that a later copy's request needs.
+    single.Publish(TrayForm->Handle());
+    if (defineFolders) application.Guard([] { DefineFoldersForm->Show(); });
+    application.Run();
+    single.SetEnding();
+    application.DestroyForms();
+}
+
+// How often a start waits for a copy that is ending and tries again.
+constexpr int kStartAttempts = 3;
+constexpr DWORD kBetweenAttemptsMs = 500;
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -36,21 +57,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // from is the user's, not the program's.
     RestrictLibrarySearch();
     const bool defineFolders = FirstArgumentIs(L"DefineFolders");
-    TSingleInstance single;
-    if (!single.First()) {
-        if (!single.HandOver(defineFolders)) ShowRunningCopyNotAnswering();
-        return 0;
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        TSingleInstance single;
+        if (single.First()) {
+            Run(instance, single, defineFolders);
+            return 0;
+        }
+        switch (single.HandOver(defineFolders)) {
+        case HandOverResult::HandedOver: return 0;
+        case HandOverResult::NotAnswering: ShowRunningCopyNotAnswering(); return 0;
+        case HandOverResult::StartAnew: break;
+        }
+        Sleep(kBetweenAttemptsMs);
     }
-    TApplication& application = Application();
-    application.Initialize(instance);
-    application.ShowMainForm = false;
-    application.CreateForm(TrayForm);
-    application.CreateForm(DefineFoldersForm);
-    application.CreateForm(HelpDisplayForm);
-    // Only now is every window there that a later copy's request needs.
-    single.Publish(TrayForm->Handle());
-    if (defineFolders) application.Guard([] { DefineFoldersForm->Show(); });
-    application.Run();
-    application.DestroyForms();
     return 0;
 }

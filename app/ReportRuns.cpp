@@ -1,13 +1,25 @@
 #include "app/ReportRuns.h"
 #include <algorithm>
+#include "convert/JobClaim.h"
 #include "platform/PathKey.h"
 
 bool TReportRuns::Running(const std::string& report) {
-    std::erase_if(runs_, [](const auto& run) { return WaitForSingleObject(run.second.get(), 0) != WAIT_TIMEOUT; });
+    ForgetEnded();
     const std::string key = PathKey(report);
-    return std::any_of(runs_.begin(), runs_.end(), [&](const auto& run) { return run.first == key; });
+    return std::any_of(runs_.begin(), runs_.end(), [&](const Run& run) { return run.Report == key; });
 }
 
-void TReportRuns::Add(const std::string& report, UniqueKernelHandle process) {
-    if (process) runs_.emplace_back(PathKey(report), std::move(process));
+void TReportRuns::Add(const std::string& report, UniqueKernelHandle process, std::shared_ptr<TJobClaim> claim) {
+    if (process) runs_.push_back({PathKey(report), std::move(process), std::move(claim)});
+}
+
+std::shared_ptr<TJobClaim> TReportRuns::HeldClaim(const std::string& claimKey) const {
+    for (const Run& run : runs_)
+        if (run.Claim && run.Claim->Key() == claimKey) return run.Claim;
+    return nullptr;
+}
+
+void TReportRuns::ForgetEnded() {
+    if (runs_.empty()) return;
+    std::erase_if(runs_, [](const Run& run) { return WaitForSingleObject(run.Process.get(), 0) != WAIT_TIMEOUT; });
 }

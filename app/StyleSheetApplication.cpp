@@ -74,7 +74,7 @@ bool TTrayForm::GetReportGeneratorPath(std::string& path) const {
 }
 
 bool TTrayForm::LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath,
-                                      const std::string& report) {
+                                      const std::string& report, std::shared_ptr<TJobClaim> claim) {
     if (ReportRuns.Running(report)) return false;
     const std::string parameters = "\"" + input + "\" \"" + styleSheetPath + "\" \"" + report + "\"";
     std::string program;
@@ -98,7 +98,7 @@ bool TTrayForm::LaunchReportGenerator(const std::string& input, const std::strin
     launch.lpParameters = parameters.c_str();
     launch.nShow = SW_SHOWNORMAL;
     const bool started = ShellExecuteExA(&launch) != FALSE;
-    if (started) ReportRuns.Add(report, UniqueKernelHandle(launch.hProcess));
+    if (started) ReportRuns.Add(report, UniqueKernelHandle(launch.hProcess), std::move(claim));
     // Keeps the icon and its menu answering while a pass launches many reports.
     Application().HandleMessage();
     return started;

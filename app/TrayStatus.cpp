@@ -66,7 +66,7 @@ void TTrayStatus::CheckStopped(const std::string& error) {
 
 TrayLook TTrayStatus::Look() const noexcept {
     if (paused_) return TrayLook::Paused;
-    if (stopped_ || !unreachable_.empty() || intervalSeconds_ <= 0) return TrayLook::Attention;
+    if (stopped_ || boxWaiting_ || !unreachable_.empty() || intervalSeconds_ <= 0) return TrayLook::Attention;
     return TrayLook::Plain;
 }
 

@@ -16,6 +16,8 @@ inline constexpr size_t kLongestTrayTip = 127;
 class TTrayStatus {
 public:
     void SetPaused(bool paused) noexcept { paused_ = paused; }
+    // A box about a folder or a job file waits for the user's click.
+    void SetBoxWaiting(bool waiting) noexcept { boxWaiting_ = waiting; }
     // A check is about to run over this many folders at this interval.
     void Watching(size_t folders, int intervalSeconds) noexcept;
     // A check ended at the given local time, having made these files and
@@ -32,6 +34,7 @@ public:
 
 private:
     bool paused_ = false;
+    bool boxWaiting_ = false;
     size_t folders_ = 0;
     int intervalSeconds_ = 0;
     bool checked_ = false;

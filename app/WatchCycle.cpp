@@ -8,15 +8,29 @@
 #include "platform/Registry.h"
 
 void TTrayForm::CheckTimerTimer() {
+    // A report generator that has ended gives its job up to other copies,
+    // also while the watching is held.
+    ReportRuns.ForgetEnded();
     if (Busy) return;
     TMenuItem* pause = TrayMenu.Find("Pause");
     if (pause && pause->Checked()) return;
     if (DefineFoldersForm && DefineFoldersForm->ConfigurationOpen) return;
-    // A failed pass's error box runs its own message loop; ticks handled there
-    // would fail again and stack box inside box. The next pass waits until
-    // the box is closed.
+    // The box of an error that ended a pass runs its own message loop; ticks
+    // handled there would fail again and stack box inside box. The next pass
+    // waits until the box is closed. A box about one folder or job file that
+    // a pass met holds nothing: ticks handled while it waits run whole passes.
     if (Application().ShowingException()) return;
 
+    RunPass();
+    if (!PassErrors.Pending()) return;
+    TrayStatus.SetBoxWaiting(true);
+    ShowTrayStatus();
+    PassErrors.ShowWaiting([this] { return PassMayGoOn(); });
+    TrayStatus.SetBoxWaiting(PassErrors.Pending());
+    ShowTrayStatus();
+}
+
+void TTrayForm::RunPass() {
     std::vector<std::string> entries;
     GetFoldersList(entries);
     // A stored interval that is not positive holds the watching; the ticks
@@ -26,7 +40,7 @@ void TTrayForm::CheckTimerTimer() {
         ShowTrayStatus();
         return;
     }
-    WatchPass pass(ConversionNotices);
+    WatchPass pass(*this);
     // The icon tells of a pass that an error stopped; the error goes on to
     // the standard error box.
     try {
@@ -47,6 +61,22 @@ void TTrayForm::CheckTimerTimer() {
     GetLocalTime(&now);
     TrayStatus.CheckEnded(now, pass.FilesMade, pass.ReportsStarted, std::move(pass.Unreachable));
     ShowTrayStatus();
+}
+
+TTrayForm::WatchPass::WatchPass(TTrayForm& form) : form_(form), Conversions(form.ConversionNotices) {
+    // Boxes about one job file that the library does not wait for are shown
+    // after the pass.
+    Conversions.ShowLaterThrough([&form](std::function<void()> show) { form.PassErrors.Later(std::move(show)); });
+    form_.currentPass_ = this;
+    // A later start that finds this copy not answering learns that it is
+    // at work, not hung.
+    if (form_.SingleInstance) form_.SingleInstance->SetBusy(true);
+}
+
+TTrayForm::WatchPass::~WatchPass() {
+    if (form_.SingleInstance) form_.SingleInstance->SetBusy(false);
+    form_.currentPass_ = nullptr;
+    form_.EndShutdownBlock();
 }
 
 void TTrayForm::GetFoldersList(std::vector<std::string>& list) {

@@ -10,7 +10,11 @@ class ConversionPass;
 // this job file within this pass.
 class ConversionErrorScope {
 public:
-    ConversionErrorScope(const std::string& jobPath, ConversionPass& pass) noexcept;
+    // The converter writes the output at outputPath under workPath: a text
+    // that names the work file names the output instead, the file the user
+    // knows.
+    ConversionErrorScope(const std::string& jobPath, ConversionPass& pass, const std::string& workPath,
+                         const std::string& outputPath) noexcept;
     ~ConversionErrorScope();
     ConversionErrorScope(const ConversionErrorScope&) = delete;
     ConversionErrorScope& operator=(const ConversionErrorScope&) = delete;
@@ -22,5 +26,7 @@ public:
 private:
     const std::string& jobPath_;
     ConversionPass& pass_;
+    const std::string& workPath_;
+    const std::string& outputPath_;
     ConversionErrorScope* outer_;
 };

@@ -85,3 +85,18 @@ bool ConversionPass::LogWorks(const std::string& folder) const {
 bool ConversionPass::FirstNotice(const std::string& jobPath, const std::string& message) {
     return !notices_ || notices_->NoteFirst(jobPath, message);
 }
+
+void ConversionPass::ShowWhenFree(std::function<void()> show) {
+    if (showLater_)
+        showLater_(std::move(show));
+    else
+        show();
+}
+
+void ConversionPass::NoteFault(const std::string& jobPath, int target) {
+    if (notices_) notices_->NoteFault(jobPath, target);
+}
+
+bool ConversionPass::Faulted(const std::string& jobPath, int target) const {
+    return notices_ && notices_->Faulted(jobPath, target);
+}

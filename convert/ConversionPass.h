@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -24,6 +25,27 @@ public:
     // A pass of the watch cycle: what its conversions show the user is noted
     // in notices, which outlive the pass.
     explicit ConversionPass(JobFileNotices& notices) : notices_(&notices) {}
+
+    // A box about one job file that need not be shown while the library
+    // waits: handed to showLater, which shows it once the pass is over.
+    using LaterShow = std::function<void(std::function<void()> show)>;
+    void ShowLaterThrough(LaterShow showLater) { showLater_ = std::move(showLater); }
+    // Shows the box through showLater, or at once without one.
+    void ShowWhenFree(std::function<void()> show);
+
+    // Marks a converter call as running for its lifetime.
+    class CallScope {
+    public:
+        explicit CallScope(ConversionPass& pass) noexcept : pass_(pass) { pass_.callRunning_ = true; }
+        ~CallScope() { pass_.callRunning_ = false; }
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        ConversionPass& pass_;
+    };
+    // True while a converter library converts a job file.
+    bool CallRunning() const noexcept { return callRunning_; }
 
     // FindNewestConverter.
     const std::string& NewestConverter(int family);
@@ -50,6 +72,10 @@ public:
     // file as it is and the message in a pass of the watch cycle, always
     // otherwise.
     bool FirstNotice(const std::string& jobPath, const std::string& message);
+    // A conversion of the job file ended in a fault. Within the watch cycle
+    // that conversion is not run again while the file stays as it is.
+    void NoteFault(const std::string& jobPath, int target);
+    bool Faulted(const std::string& jobPath, int target) const;
 
 private:
     struct Settings {
@@ -68,4 +94,6 @@ private:
     // By the folder's path key.
     std::map<std::string, FolderLog> logs_;
     JobFileNotices* notices_ = nullptr;
+    LaterShow showLater_;
+    bool callRunning_ = false;
 };

@@ -1,11 +1,13 @@
 #include "convert/ConvertFile.h"
 #include <cstring>
+#include <memory>
 #include "config/DefineFolders.h"
 #include "convert/ConversionErrors.h"
 #include "convert/ConversionLog.h"
 #include "convert/ConversionPass.h"
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
+#include "convert/JobClaim.h"
 #include "convert/JobInspection.h"
 #include "convert/StructuredGuard.h"
 #include "platform/Application.h"
@@ -46,14 +48,17 @@ std::string FaultIdentity(const StructuredFault& fault) {
     return "fault " + std::to_string(fault.Code) + " in " + moduleName + " at +" + std::to_string(place);
 }
 
-// A fault the user has seen for this job file as it is brings neither the
-// configuration window nor the box back. Called while the library is loaded.
+// The configuration window and the box for a fault, unless the user has seen
+// this fault for the job file as it is. Worked out while the library is
+// loaded; shown once the pass can spare it.
 void ShowConversionFault(const std::string& jobPath, const StructuredFault& fault, ConversionPass& pass) {
     if (!pass.FirstNotice(jobPath, FaultIdentity(fault))) return;
     const std::string message = DescribeFault(fault) + " encountered during job file conversion";
-    Application().BringToFront();
-    if (DefineFoldersForm) DefineFoldersForm->Show();
-    MessageDlgOk(message, TMsgDlgType::mtError);
+    pass.ShowWhenFree([message] {
+        Application().BringToFront();
+        if (DefineFoldersForm) DefineFoldersForm->Show();
+        MessageDlgOk(message, TMsgDlgType::mtError);
+    });
 }
 
 }  // namespace
@@ -64,13 +69,28 @@ bool ConvertJobFile(const std::string& jobPath, int target) {
 }
 
 bool ConvertJobFile(const std::string& jobPath, int target, ConversionPass& pass) {
+    std::unique_ptr<TJobClaim> claim;
+    if (TJobClaim::Take(ExtractFilePath(jobPath), ChangeFileExt(ExtractFileName(jobPath), ""), claim) !=
+        ClaimAnswer::Held)
+        return false;
+    return ConvertJobFile(jobPath, target, pass, *claim);
+}
+
+bool ConvertJobFile(const std::string& jobPath, int target, ConversionPass& pass, const TJobClaim& claim) {
     bool success = false;
     int16_t jobVersion = 0;
     int family = cfValdric;
-    if (!IdentifyJobFile(jobPath, target, jobVersion, family, pass)) return false;
-
+    // A conversion whose library faulted on this job file as it is would
+    // run the faulting code once more.
+    if (pass.Faulted(jobPath, target)) return false;
     const bool velmark = target == ctVelmark;
     const std::string outputPath = ChangeFileExt(jobPath, velmark ? ".vmk" : ".kpl");
+    // Only a file missing right now is made: one that appeared since the
+    // caller looked (an export copied in, another copy's output) is never
+    // written over, and no library is asked about the job.
+    if (FileExists(outputPath)) return false;
+    if (!IdentifyJobFile(jobPath, target, jobVersion, family, pass)) return false;
+
     const int16_t destinationFormat = velmark ? kFormatVelmark : kFormatKappel;
     int16_t destinationVersion = static_cast<int16_t>(0xFE09);
     if (!velmark)
@@ -106,11 +126,10 @@ bool ConvertJobFile(const std::string& jobPath, int target, ConversionPass& pass
     destination.Version = destinationVersion;
     destination.Word6 = kDestinationWord;
 
-    // Only a file missing right now is made: one that appeared since the
-    // caller looked (an export copied in meanwhile) is never written over,
-    // and whatever lies at the output path after a failed call is its own.
-    if (FileExists(outputPath)) return false;
-    DWORD removeError = ERROR_SUCCESS;
+    // The converter writes under the work name; what lies there is what a
+    // holder of the claim that has gone left half-made.
+    const std::string workPath = claim.WorkPath(outputPath);
+    claim.Discard(workPath);
     {
         // Once the library has been called: the cursor goes back and the
         // library's ".kpq" side file goes, however the call ended.
@@ -120,22 +139,21 @@ bool ConvertJobFile(const std::string& jobPath, int target, ConversionPass& pass
             if (FileExists(sideFile)) DeleteFileA(sideFile.c_str());
         });
         Application().SetScreenCursor(TCursor::crHourGlass);
-        TranslateCall call{translate,          languageFile.c_str(), jobPath.c_str(), &source,
-                           outputPath.c_str(), &destination,         0};
-        const ConversionErrorScope errors(jobPath, pass);
+        TranslateCall call{translate,        languageFile.c_str(), jobPath.c_str(), &source,
+                           workPath.c_str(), &destination,         0};
+        const ConversionErrorScope errors(jobPath, pass, workPath, outputPath);
+        const ConversionPass::CallScope running(pass);
         StructuredFault fault;
         const bool returned = RunGuarded(CallTranslate, &call, fault);
         success = returned && call.Result != 0;
-        // A half-written output of a failed call would count as made on
-        // every later pass.
-        if (!success && FileExists(outputPath) && !DeleteFileA(outputPath.c_str())) removeError = GetLastError();
-        if (!returned) ShowConversionFault(jobPath, fault, pass);
-        if (success) success = FileExists(outputPath);
+        if (!returned) {
+            pass.NoteFault(jobPath, target);
+            ShowConversionFault(jobPath, fault, pass);
+        }
     }
-    if (removeError != ERROR_SUCCESS)
-        throw EOutputLeftBehind("Cannot remove the unfinished file \"" + outputPath +
-                                    "\" that a failed conversion left. " + SystemErrorMessage(removeError) +
-                                    " Until it is deleted, the job file is not converted again.",
-                                outputPath);
+    // A user's file that appeared at the output path meanwhile stays, and
+    // the work file goes.
+    if (success) success = claim.Place(workPath, outputPath);
+    else claim.Discard(workPath);
     return success;
 }

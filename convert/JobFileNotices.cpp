@@ -13,12 +13,22 @@ std::string JobFileState(const std::string& jobPath) {
     return state;
 }
 
-bool JobFileNotices::NoteFirst(const std::string& jobPath, const std::string& message) {
+JobFileNotices::Noted& JobFileNotices::Current(const std::string& jobPath) {
     std::string state = JobFileState(jobPath);
     Noted& noted = noted_[PathKey(jobPath)];
-    if (noted.State != state) {
-        noted.State = std::move(state);
-        noted.Messages.clear();
-    }
-    return noted.Messages.insert(message).second;
+    if (noted.State != state) noted = Noted{std::move(state), {}, {}};
+    return noted;
+}
+
+bool JobFileNotices::NoteFirst(const std::string& jobPath, const std::string& message) {
+    return Current(jobPath).Messages.insert(message).second;
+}
+
+void JobFileNotices::NoteFault(const std::string& jobPath, int target) { Current(jobPath).FaultedTargets.insert(target); }
+
+bool JobFileNotices::Faulted(const std::string& jobPath, int target) const {
+    // Only a file that faulted costs a look at the disk.
+    const auto found = noted_.find(PathKey(jobPath));
+    return found != noted_.end() && found->second.FaultedTargets.count(target) &&
+           found->second.State == JobFileState(jobPath);
 }

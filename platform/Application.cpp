@@ -58,13 +58,20 @@ void TApplication::DestroyForms() noexcept {
 
 void TApplication::Run() {
     if (ShowMainForm && MainForm()) MainForm()->Show();
-    while (!terminated_) HandleMessage();
+    while (!terminated_)
+        if (!ProcessMessage(true)) WaitMessage();
 }
 
-bool TApplication::ProcessMessage() {
+bool TApplication::ProcessMessage(bool mainLoop) {
     MSG msg;
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
     if (msg.message == WM_QUIT) {
+        // The quit request ends the main loop; a loop inside a handler
+        // leaves it there.
+        if (!mainLoop) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
         terminated_ = true;
         return true;
     }
@@ -80,12 +87,17 @@ bool TApplication::ProcessMessage() {
 }
 
 void TApplication::HandleMessage() {
-    if (!ProcessMessage()) WaitMessage();
+    if (!ProcessMessage(false) && !QuitRequested()) WaitMessage();
 }
 
 void TApplication::ProcessMessages() {
-    while (ProcessMessage()) {
+    while (ProcessMessage(false)) {
     }
+}
+
+bool TApplication::QuitRequested() const noexcept {
+    MSG msg;
+    return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
 }
 
 void TApplication::Terminate() noexcept {
@@ -114,13 +126,17 @@ void TApplication::Guard(const std::function<void()>& handler) noexcept {
 
 void TApplication::ShowException(const std::string& message) noexcept {
     ++showingException_;
+    ShowErrorBox(message);
+    --showingException_;
+}
+
+void TApplication::ShowErrorBox(const std::string& message) noexcept {
     try {
         std::string text = message;
         if (!text.empty() && text.back() != '.') text += '.';
         ShowModalMessage(text, Title, MB_OK | MB_ICONERROR);
     } catch (...) {
     }
-    --showingException_;
 }
 
 namespace {

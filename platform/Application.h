@@ -47,9 +47,10 @@ public:
     // Runs the message loop until Terminate.
     void Run();
     // Handles one waiting message; when none waits, idles until one arrives and
-    // leaves it in the queue.
+    // leaves it in the queue. The quit request is left for Run.
     void HandleMessage();
-    // Handles every message that is waiting.
+    // Handles every message that is waiting, but the quit request, which is
+    // left for Run.
     void ProcessMessages();
     void Terminate() noexcept;
     bool Terminated() const noexcept { return terminated_; }
@@ -59,8 +60,12 @@ public:
     // error box and goes no further.
     void Guard(const std::function<void()>& handler) noexcept;
     void ShowException(const std::string& message) noexcept;
-    // True while the standard error box is open.
+    // True while the standard error box is open for an error that left an
+    // event handler.
     bool ShowingException() const noexcept { return showingException_ > 0; }
+    // The standard error box for an error that was noted and let the work go
+    // on; ShowingException stays as it is.
+    void ShowErrorBox(const std::string& message) noexcept;
 
     // All modal message boxes go through here.
     int ShowModalMessage(const std::string& text, const std::string& caption, UINT type);
@@ -79,7 +84,10 @@ public:
     HCURSOR CurrentCursorHandle() const noexcept;
 
 private:
-    bool ProcessMessage();
+    // Handles one waiting message; false when none waits. Only the main loop
+    // takes the quit request.
+    bool ProcessMessage(bool mainLoop);
+    bool QuitRequested() const noexcept;
     void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearSlot);
 
     struct OwnedForm {

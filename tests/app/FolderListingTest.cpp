@@ -68,6 +68,22 @@ TEST(FolderListingTest, AnswersAsTheFileSystemDoesAndAsksItOnlyWhereTheListingCa
     }
 }
 
+TEST(FolderListingTest, ANameIsAnotherEntrysAliasOnlyWhereNoEntryHasItAsItsOwn) {
+    const auto entry = [](const wchar_t* name, const wchar_t* alias) {
+        WIN32_FIND_DATAW data{};
+        lstrcpynW(data.cFileName, name, MAX_PATH);
+        lstrcpynW(data.cAlternateFileName, alias, 14);
+        return data;
+    };
+    FolderListing listing;
+    listing.Add(entry(L"\u0141\u00f3d\u017a survey 2.vmk", L"ODZSUR~1.VMK"));
+    listing.Add(entry(L"ODZSUR~2.vmk", L""));
+    listing.Add(entry(L"plain.vmk", L""));
+    for (const char* name : {"ODZSUR~1.vmk", "odzsur~1.VMK"}) EXPECT_TRUE(listing.IsAnotherEntrysAlias(name)) << name;
+    for (const char* name : {"ODZSUR~2.vmk", "ODZSUR~3.vmk", "plain.vmk", "ODZSUR~1.kpl"})
+        EXPECT_FALSE(listing.IsAnotherEntrysAlias(name)) << name;
+}
+
 TEST(FolderListingTest, ANameMadeSinceTheListingIsAskedOfTheFileSystem) {
     TempDir dir;
     const std::string f = dir.Path();

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
+#include <tlhelp32.h>
 #include "JobTestSupport.h"
 #include "RunningProgram.h"
 #include "app/ConvertControl.h"
@@ -186,21 +188,67 @@ TEST_F(LongPassTest, AnEndOfTheSessionCalledOffLetsTheWatchingGoOn) {
     EXPECT_TRUE(OwnsTrayIcon(tray));
 }
 
-TEST_F(LongPassTest, ASecondStartSaysSoWhenTheRunningCopyDoesNotAnswer) {
+// The visible box of a process, if any.
+HWND BoxOf(const RunningProgram& program) {
+    for (HWND window : program.Windows("Halvorn"))
+        if (IsWindowVisible(window)) return window;
+    return nullptr;
+}
+
+TEST_F(LongPassTest, ASecondStartWhileTheRunningCopyConvertsWaitsWithoutABoxAndHandsItsRequestOver) {
     const HWND tray = StartAndHoldFirstJob();
     ASSERT_NE(tray, nullptr);
-    // The running copy is inside a conversion that does not return.
+    // The running copy is inside a conversion that takes far longer than the
+    // few seconds a copy has to answer: it is at work, not hung.
+    RunningProgram second("DefineFolders");
+    ASSERT_TRUE(second.Started());
+    EXPECT_FALSE(WaitUntil([&] { return BoxOf(second) != nullptr; }, 10000));
+    EXPECT_EQ(WaitForSingleObject(second.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    Release(1000);
+    EXPECT_EQ(WaitForSingleObject(second.Process(), WaitBound(30000)), WAIT_OBJECT_0);
+    EXPECT_TRUE(WaitUntil([&] {
+        const HWND configuration = program->ConfigurationWindow();
+        return configuration && IsWindowVisible(configuration);
+    }));
+    EXPECT_EQ(program->TrayWindow(), tray);
+}
+
+// Holds every thread of a process still, as a program that hangs.
+class HeldStill {
+public:
+    explicit HeldStill(DWORD processId) {
+        const UniqueKernelHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = Thread32First(snapshot.get(), &entry); more; more = Thread32Next(snapshot.get(), &entry)) {
+            if (entry.th32OwnerProcessID != processId) continue;
+            UniqueKernelHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+            if (thread && SuspendThread(thread.get()) != static_cast<DWORD>(-1)) threads_.push_back(std::move(thread));
+        }
+    }
+    ~HeldStill() {
+        for (const auto& thread : threads_) ResumeThread(thread.get());
+    }
+    bool Holds() const { return !threads_.empty(); }
+
+private:
+    std::vector<UniqueKernelHandle> threads_;
+};
+
+TEST_F(LongPassTest, ASecondStartSaysSoWhenTheRunningCopyHangs) {
+    // No job file: the running copy idles, and then hangs outside any pass.
+    for (int i = 0; i < kJobs; ++i) DeleteFileA(Job(i).c_str());
+    program = std::make_unique<RunningProgram>();
+    HWND tray = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (tray = program->TrayWindow()) != nullptr; }, 30000));
+    program->WaitForMessageLoop(tray);
     {
+        const HeldStill hung(GetProcessId(program->Process()));
+        ASSERT_TRUE(hung.Holds());
         RunningProgram second("DefineFolders");
         ASSERT_TRUE(second.Started());
         HWND box = nullptr;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const std::vector<HWND> windows = second.Windows("Halvorn");
-                box = windows.empty() ? nullptr : windows.front();
-                return box != nullptr && IsWindowVisible(box);
-            },
-            30000));
+        ASSERT_TRUE(WaitUntil([&] { return (box = BoxOf(second)) != nullptr; }, 30000));
         char text[512] = {};
         GetDlgItemTextA(box, 0xFFFF, text, sizeof(text));
         const std::string shown = text;
@@ -210,17 +258,31 @@ TEST_F(LongPassTest, ASecondStartSaysSoWhenTheRunningCopyDoesNotAnswer) {
         EXPECT_EQ(WaitForSingleObject(second.Process(), WaitBound(20000)), WAIT_OBJECT_0);
     }
     // Answering again, the running copy takes the next start's request.
-    Release(1000);
-    ASSERT_TRUE(WaitUntil([&] { return Made() == kJobs; }, 60000));
-    {
-        RunningProgram third("DefineFolders");
-        ASSERT_TRUE(third.Started());
-        EXPECT_EQ(WaitForSingleObject(third.Process(), WaitBound(30000)), WAIT_OBJECT_0);
-    }
+    RunningProgram third("DefineFolders");
+    ASSERT_TRUE(third.Started());
+    EXPECT_EQ(WaitForSingleObject(third.Process(), WaitBound(30000)), WAIT_OBJECT_0);
     EXPECT_TRUE(WaitUntil([&] {
         const HWND configuration = program->ConfigurationWindow();
         return configuration && IsWindowVisible(configuration);
     }));
+}
+
+TEST_F(LongPassTest, ASecondStartWhileTheRunningCopyEndsRunsOnceItHasGone) {
+    const HWND tray = StartAndHoldFirstJob();
+    ASSERT_NE(tray, nullptr);
+    // As an installer closes the program and starts the new one at once: the
+    // close request waits in the queue of the copy at work.
+    PostMessageA(tray, WM_CLOSE, 0, 0);
+    RunningProgram next;
+    ASSERT_TRUE(next.Started());
+    Release(1);
+    EXPECT_TRUE(Ended());
+    HWND nextTray = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (nextTray = next.TrayWindow()) != nullptr; }, 60000));
+    EXPECT_EQ(WaitForSingleObject(next.Process(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    // The new copy watches: it converts the job files the first one left.
+    Release(1000);
+    EXPECT_TRUE(WaitUntil([&] { return Made() == kJobs; }, 60000));
 }
 
 }  // namespace

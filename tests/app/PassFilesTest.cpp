@@ -6,6 +6,7 @@
 #include "app/ConvertControl.h"
 #include "platform/Application.h"
 #include "platform/Files.h"
+#include "platform/Handles.h"
 
 namespace {
 
@@ -58,10 +59,11 @@ TEST_F(PassFilesTest, WhatAFailedConversionLeftIsRemovedAndNoReportIsMadeFromIt)
     const std::string f = jobs.Path();
     // The converter fails half-way, as on a full disk, or faults after it
     // began its output.
-    for (const char* failure : {"partial,zero", "partial,fault"}) {
+    for (const char* failure : {"partial,zero", "partial,fault", "partial,readonly,zero"}) {
         WriteTextFile(f + "a.job", std::string("inspect.pelqor=1,1200\ntranslate=") + failure + "\n");
         TrayForm->ProcessFolder(f, "Stakeout", false, true);
         EXPECT_FALSE(FileExists(f + "a.vmk")) << failure;
+        EXPECT_FALSE(FileExists(f + ".halvorn\\a.vmk")) << failure;
         EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.job"}})) << failure;
         DeleteFileA((f + "a(Stakeout).htm").c_str());
     }
@@ -71,33 +73,48 @@ TEST_F(PassFilesTest, WhatAFailedConversionLeftIsRemovedAndNoReportIsMadeFromIt)
     EXPECT_NE(ReadTextFile(f + "a.vmk").find("library=pelqor\n"), std::string::npos);
 }
 
-TEST_F(PassFilesTest, AnUnfinishedOutputThatCannotBeRemovedIsShownOnceAndCountsAsMissing) {
+TEST_F(PassFilesTest, AWorkFileThatCannotBeRemovedNeverReachesTheOutputsName) {
     TempDir jobs;
     const std::string f = jobs.Path();
-    WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\ntranslate=partial,readonly,zero\n");
-    TrayForm->ProcessFolder(f, "Stakeout", false, true);
-    ASSERT_EQ(messages->Shown.size(), 1u);
-    EXPECT_EQ(messages->Shown[0].Text.rfind("Cannot remove the unfinished file \"" + f + "a.vmk\"", 0), 0u)
-        << messages->Shown[0].Text;
-    EXPECT_EQ(messages->Shown[0].Type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.job"}}));
-
-    // Later passes neither convert over it nor make a report from it, job
-    // file or export, and say nothing more.
-    DeleteFileA((f + "a(Stakeout).htm").c_str());
-    const std::string asked = ReadTextFile(f + "a.job.asked");
-    for (int pass = 0; pass < 2; ++pass) TrayForm->ProcessFolder(f, "Stakeout", false, true);
-    EXPECT_EQ(messages->Shown.size(), 1u);
-    EXPECT_EQ(ReadTextFile(f + "a.job.asked"), asked);
-    EXPECT_EQ(ReadTextFile(f + "a.vmk"), "unfinished");
-    EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.job"}}));
-
-    // Once it can be removed, it is, and the output is made.
-    SetFileAttributesA((f + "a.vmk").c_str(), FILE_ATTRIBUTE_NORMAL);
+    // What an abrupt end left half-made, still held open (by a library that
+    // faulted while it wrote, say).
+    MakeDirectory(f + ".halvorn");
+    WriteTextFile(f + ".halvorn\\a.vmk", "unfinished");
     WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\n");
+    {
+        const UniqueKernelHandle held(CreateFileA((f + ".halvorn\\a.vmk").c_str(), GENERIC_READ, 0, nullptr,
+                                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        for (int pass = 0; pass < 2; ++pass) TrayForm->ProcessFolder(f, "Stakeout", false, true);
+        EXPECT_FALSE(FileExists(f + "a.vmk"));
+        // The report is made from the job file, not from the unfinished export.
+        EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.job"}}));
+        EXPECT_TRUE(messages->Shown.empty());
+    }
+    // Once it can be removed, it is, and the output is made.
+    DeleteFileA((f + "a(Stakeout).htm").c_str());
     TrayForm->ProcessFolder(f, "Stakeout", false, true);
     EXPECT_NE(ReadTextFile(f + "a.vmk").find("library=pelqor\n"), std::string::npos);
-    EXPECT_EQ(messages->Shown.size(), 1u);
+    EXPECT_FALSE(FileExists(f + ".halvorn\\a.vmk"));
+    EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.vmk"}}));
+    EXPECT_TRUE(messages->Shown.empty());
+}
+
+TEST_F(PassFilesTest, AFolderThatCannotHoldTheWorkFolderIsToldOnceInItsLog) {
+    TempDir jobs;
+    const std::string f = jobs.Path();
+    // A file of the user's where the work folder would be.
+    WriteTextFile(f + ".halvorn", "the user's own");
+    WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\n");
+    for (int pass = 0; pass < 2; ++pass) TrayForm->ProcessFolder(f, "Stakeout", true, true);
+    EXPECT_FALSE(FileExists(f + "a.kpl"));
+    EXPECT_FALSE(FileExists(f + "a.job.asked"));
+    EXPECT_EQ(ReadTextFile(f + ".halvorn"), "the user's own");
+    EXPECT_TRUE(TakeReports().empty());
+    const std::vector<std::string> lines = LoadLines(f + "Halvorn.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Cannot make the work folder " + f + ".halvorn: ", 0), 0u) << lines[0];
+    EXPECT_TRUE(messages->Shown.empty());
 }
 
 TEST_F(PassFilesTest, ALogThatCannotBeWrittenIsShownOnceAndEveryOtherJobAndEntryGoesOn) {

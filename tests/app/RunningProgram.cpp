@@ -14,9 +14,14 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM data) {
     auto* search = reinterpret_cast<WindowSearch*>(data);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
+    if (owner != search->id) return TRUE;
+    if (!search->caption) {
+        if (IsWindowVisible(window)) search->found.push_back(window);
+        return TRUE;
+    }
     char text[64] = {};
     GetWindowTextA(window, text, sizeof(text));
-    if (owner == search->id && std::string(text) == search->caption) search->found.push_back(window);
+    if (std::string(text) == search->caption) search->found.push_back(window);
     return TRUE;
 }
 
@@ -64,6 +69,8 @@ std::vector<HWND> RunningProgram::Windows(const char* caption) const {
     EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
+
+std::vector<HWND> RunningProgram::ShownWindows() const { return Windows(nullptr); }
 
 HWND RunningProgram::TrayWindow() const {
     for (HWND window : Windows("Halvorn"))

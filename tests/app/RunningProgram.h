@@ -25,6 +25,8 @@ public:
 
     // The program's top-level windows with this caption.
     std::vector<HWND> Windows(const char* caption) const;
+    // The program's visible top-level windows, whatever their caption.
+    std::vector<HWND> ShownWindows() const;
     // The tray form: the window of the program that owns the notification icon.
     HWND TrayWindow() const;
     HWND ConfigurationWindow() const;

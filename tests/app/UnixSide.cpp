@@ -80,3 +80,18 @@ bool MakeUnixFile(const std::string& folder, const std::string& unixName, const 
     if (!StartUnix(L"/bin/sh -c \"" + Wide(script, CP_ACP) + L"\"")) return false;
     return WaitUntil([&] { return GetFileAttributesA(staged.c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
+
+bool RunUnixScript(const std::string& script, DWORD timeoutMs) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    static unsigned counter = 0;
+    const std::string base = std::string(folder) + "halvorn-unix-" + std::to_string(GetCurrentProcessId()) + "-" +
+                             std::to_string(++counter);
+    const std::string file = base + ".sh", done = base + ".done";
+    WriteTextFile(file, script + "\n: >'" + UnixPathOf(done) + "'\n");
+    if (!StartUnix(L"/bin/sh " + Quoted(UnixPathOf(file)))) return false;
+    const bool ended = WaitUntil([&] { return GetFileAttributesA(done.c_str()) != INVALID_FILE_ATTRIBUTES; }, timeoutMs);
+    DeleteFileA(file.c_str());
+    DeleteFileA(done.c_str());
+    return ended;
+}

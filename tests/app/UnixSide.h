@@ -2,6 +2,7 @@
 // that no Windows program could create. Wine starts Unix programs through
 // CreateProcess; it cannot wait for them, so each helper polls for its effect.
 #pragma once
+#include <windows.h>
 #include <string>
 
 // The Unix path of a Windows path.
@@ -12,3 +13,6 @@ bool MakeUnixSymlink(const std::string& target, const std::string& link);
 // Makes a file with content in folder under a Unix name (UTF-8) that may
 // hold characters a Windows name may not. True once it is there.
 bool MakeUnixFile(const std::string& folder, const std::string& unixName, const std::string& content);
+// Runs a shell script on the Unix side and waits until it has ended (at most
+// timeoutMs); true when it ended in time. Its output goes nowhere.
+bool RunUnixScript(const std::string& script, DWORD timeoutMs = 60000);

@@ -3,6 +3,7 @@
 // outside the user's code page, and style sheet names that point elsewhere.
 #include <windows.h>
 #include <algorithm>
+#include <string_view>
 #include "JobTestSupport.h"
 #include "UnixSide.h"
 #include "app/ConvertControl.h"
@@ -237,6 +238,90 @@ TEST_F(UnsafeInputsTest, AJobFileNamedOutsideTheCodePageIsConvertedByItsShortNam
     }
     // Nothing was made under the look-alike's name.
     EXPECT_TRUE(FindFiles(f + "*.kpl", faAnyFile).size() == (hasAlias ? 1u : 0u));
+}
+
+// The short name Wine gives a long one: its first four characters (those a
+// short name cannot hold as "_"), "~", three characters of a hash of the
+// whole name, and the first three of the extension, all in capitals. Only a
+// guide for finding a name whose short name is a given one: the test checks
+// the file system's own answer.
+std::wstring WineShortName(const std::wstring& name) {
+    const auto lower = [](wchar_t c) {
+        CharLowerBuffW(&c, 1);
+        return c;
+    };
+    const auto invalid = [](wchar_t c) { return c > 0x7f || std::wstring_view(L"*?<>|\"+=,;[] ~.").find(c) != std::wstring_view::npos; };
+    unsigned short hash = 0xbeef;
+    for (size_t i = 0; i + 1 < name.size(); ++i)
+        hash = static_cast<unsigned short>((hash << 3) ^ (hash >> 5) ^ lower(name[i]) ^ (lower(name[i + 1]) << 8));
+    hash = static_cast<unsigned short>((hash << 3) ^ (hash >> 5) ^ lower(name.back()));
+    size_t extension = std::wstring::npos;
+    for (size_t i = 1; i + 1 < name.size(); ++i)
+        if (name[i] == L'.') extension = i;
+    std::wstring shortName;
+    for (size_t i = 0; i < 4 && i < name.size() && i != extension; ++i) shortName += invalid(name[i]) ? L'_' : name[i];
+    while (shortName.size() < 5) shortName += L'~';
+    constexpr wchar_t kHashCharacters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    for (int shift : {10, 5, 0}) shortName += kHashCharacters[(hash >> shift) & 0x1f];
+    if (extension != std::wstring::npos) {
+        shortName += L'.';
+        for (size_t i = extension + 1; i < name.size() && i < extension + 4; ++i)
+            shortName += invalid(name[i]) ? L'_' : name[i];
+    }
+    CharUpperBuffW(shortName.data(), static_cast<DWORD>(shortName.size()));
+    return shortName;
+}
+
+TEST_F(UnsafeInputsTest, AJobTakenByItsShortNameIsNeverPairedWithAnotherFileThatHasItsOutputsShortName) {
+    InstallFixtureConverters(libraries);
+    CreateForms();
+    TempDir jobs;
+    const std::string f = jobs.Path();
+    const std::wstring folder(f.begin(), f.end());
+    const std::wstring jobName = L"\u0141\u00f3d\u017a survey.job";
+    std::string spelt;
+    if (SpellExactly(jobName, CP_ACP, spelt)) GTEST_SKIP() << "the code page " << GetACP() << " spells the name";
+    const auto make = [&](const std::wstring& name, const std::string& content) {
+        const UniqueKernelHandle file(
+            CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    };
+    const auto shortNameOf = [&](const std::wstring& name) {
+        WIN32_FIND_DATAW data{};
+        const UniqueFind found(FindFirstFileW((folder + name).c_str(), &data));
+        return std::wstring(data.cAlternateFileName);
+    };
+    make(jobName, "inspect.pelqor=1,1200\n");
+    const std::wstring jobShort = shortNameOf(jobName);
+    if (jobShort.size() < 5 || jobShort.find(L'.') == std::wstring::npos) GTEST_SKIP() << "no short name";
+    // An export of another job whose short name is that of this job's
+    // Velmark file.
+    const std::wstring wanted = jobShort.substr(0, jobShort.rfind(L'.')) + L".VMK";
+    std::wstring other;
+    for (int n = 2; n < 1000000 && other.empty(); ++n) {
+        const std::wstring candidate = L"\u0141\u00f3d\u017a survey " + std::to_wstring(n) + L".vmk";
+        if (WineShortName(candidate) == wanted) other = candidate;
+    }
+    ASSERT_FALSE(other.empty());
+    make(other, "the other job's export");
+    if (shortNameOf(other) != wanted) GTEST_SKIP() << "the file system makes its short names otherwise";
+
+    StoreEntry("Folder1", f, "Stakeout", true, true);
+    for (int pass = 0; pass < 2; ++pass) Pass();
+    // Nothing is made for the job, and the other file stays as it is.
+    EXPECT_TRUE(FindFiles(f + "*.kpl", faAnyFile).empty());
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    const std::string otherShort(wanted.begin(), wanted.end());
+    EXPECT_EQ(ReadTextFile(f + otherShort), "the other job's export");
+    EXPECT_TRUE(messages->Shown.empty());
+    // Told once, in the folder's log.
+    const std::vector<std::string> lines = LoadLines(f + "Halvorn.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Cannot convert the job file " + SpellAsNearAsCan(jobName, CP_ACP)), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find(ChangeFileExt(std::string(jobShort.begin(), jobShort.end()), ".vmk")), std::string::npos)
+        << lines[0];
 }
 
 TEST_F(UnsafeInputsTest, AStyleSheetNameWithASeparatorOrTwoDotsIsNoStyleSheet) {

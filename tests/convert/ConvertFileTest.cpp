@@ -76,7 +76,7 @@ TEST_F(ConvertFileTest, TheRecordsAndArgumentsTheLibraryReceives) {
               "export=converter_TranslatePlus\n"
               "language=C:\\Languages\\pelqor.lng\n"
               "job=" + job + "\n"
-              "output=" + ChangeFileExt(job, ".vmk") + "\n"
+              "output=" + jobs.Path() + ".halvorn\\survey.vmk\n"
               "stop=0\n"
               "reserved=0\n"
               "source.size=298\nsource.format=7\nsource.version=1205\nsource.word=1\nsource.reservedZero=1\n"
@@ -266,9 +266,10 @@ TEST_F(ConvertFileTest, AGeoDataFolderThatDoesNotFitIsNeverCut) {
     EXPECT_TRUE(messages->Shown.empty());
 }
 
-TEST_F(ConvertFileTest, AFailedOrFaultedCallLeavesNothingAtTheOutputPath) {
+TEST_F(ConvertFileTest, AFailedOrFaultedCallLeavesNothingAtTheOutputPathNorInTheWorkFolder) {
     Application().CreateForm(DefineFoldersForm);
-    // The library began its output, as on a full disk, and then failed.
+    // The library began its output, as on a full disk, and then failed; one
+    // leaves it read-only.
     const struct {
         const char* steering;
         int target;
@@ -278,12 +279,15 @@ TEST_F(ConvertFileTest, AFailedOrFaultedCallLeavesNothingAtTheOutputPath) {
         {"partial,error:Disk full,zero", ctVelmark, 1},
         {"partial,fault", ctVelmark, 1},
         {"partial,raise", ctKappel, 1},
+        {"kpq,partial,readonly,zero", ctKappel, 0},
     };
     for (const auto& c : cases) {
         messages->Shown.clear();
         const std::string job = Job("full.job", std::string("inspect.pelqor=1,1205\ntranslate=") + c.steering + "\n");
         EXPECT_FALSE(ConvertJobFile(job, c.target)) << c.steering;
         EXPECT_FALSE(Exists(job, c.target == ctKappel ? ".kpl" : ".vmk")) << c.steering;
+        EXPECT_FALSE(FileExists(jobs / "full.kpq")) << c.steering;
+        EXPECT_FALSE(DirectoryExists(jobs / ".halvorn")) << c.steering;
         EXPECT_EQ(messages->Shown.size(), c.boxes) << c.steering;
         DefineFoldersForm->Hide();
     }
@@ -291,6 +295,7 @@ TEST_F(ConvertFileTest, AFailedOrFaultedCallLeavesNothingAtTheOutputPath) {
     const std::string job = Job("full.job", "inspect.pelqor=1,1205\n");
     EXPECT_TRUE(ConvertJobFile(job, ctKappel));
     EXPECT_EQ(Field(job, ".kpl", "library"), "pelqor");
+    EXPECT_FALSE(DirectoryExists(jobs / ".halvorn"));
 }
 
 TEST_F(ConvertFileTest, AnOutputThatExistsIsNeverWrittenOverNorRemoved) {
@@ -309,22 +314,24 @@ TEST_F(ConvertFileTest, AnOutputThatExistsIsNeverWrittenOverNorRemoved) {
     EXPECT_TRUE(messages->Shown.empty());
 }
 
-TEST_F(ConvertFileTest, AnUnfinishedOutputThatCannotBeRemovedRaisesAnErrorNamingIt) {
-    const std::string job = Job("stuck.job", "inspect.munto=1,412\ntranslate=kpq,partial,readonly,zero\n");
-    const std::string output = ChangeFileExt(job, ".kpl");
-    try {
-        ConvertJobFile(job, ctKappel);
-        ADD_FAILURE() << "no error";
-    } catch (const EOutputLeftBehind& error) {
-        EXPECT_EQ(error.OutputPath, output);
-        EXPECT_EQ(std::string(error.what()).rfind("Cannot remove the unfinished file \"" + output + "\"", 0), 0u)
-            << error.what();
+TEST_F(ConvertFileTest, AFileTheUserPutsAtTheOutputPathDuringTheCallIsKept) {
+    for (int target : {ctKappel, ctVelmark}) {
+        const char* extension = target == ctKappel ? ".kpl" : ".vmk";
+        const std::string job = Job("copied.job", "inspect.pelqor=1,1205\ntranslate=kpq,userfile\n");
+        EXPECT_FALSE(ConvertJobFile(job, target)) << extension;
+        EXPECT_EQ(Output(job, extension), "the user's own") << extension;
+        // The library was called, and what it made is gone.
+        EXPECT_FALSE(FileExists(jobs / "copied.kpq")) << extension;
+        EXPECT_FALSE(DirectoryExists(jobs / ".halvorn")) << extension;
+        DeleteFileA(ChangeFileExt(job, extension).c_str());
     }
-    // The call is over all the same: the cursor back, the side file and the library gone.
-    EXPECT_EQ(Application().ScreenCursor(), TCursor::crDefault);
-    EXPECT_FALSE(FileExists(jobs / "stuck.kpq"));
-    EXPECT_FALSE(Loaded(LibraryPath(cfScribona, 412)));
     EXPECT_TRUE(messages->Shown.empty());
+}
+
+TEST_F(ConvertFileTest, AnErrorTextNamingTheWorkFileNamesTheOutput) {
+    const std::string job = Job("named.job", "inspect.munto=1,412\ntranslate=erroroutput,zero\n");
+    EXPECT_FALSE(ConvertJobFile(job, ctVelmark));
+    ASSERT_EQ(messages->Texts(), std::vector<std::string>{"Job file conversion error: " + jobs / "named.vmk"});
 }
 
 }  // namespace
