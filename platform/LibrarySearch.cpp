@@ -35,6 +35,18 @@ DWORD OwnFolderLoadFlags() {
     return LOAD_WITH_ALTERED_SEARCH_PATH;
 }
 
+HMODULE LoadLibraryFromItsFolder(const std::string& path, DWORD& error) {
+    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, OwnFolderLoadFlags());
+    error = module ? ERROR_SUCCESS : GetLastError();
+    if (module || error != ERROR_MOD_NOT_FOUND || !SetDefaultDllDirectoriesOfSystem()) return module;
+    // The library itself missing is no missing dependency.
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return module;
+    module = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    error = module ? ERROR_SUCCESS : GetLastError();
+    return module;
+}
+
 UniqueModule LoadSystemLibrary(const std::string& fileName) {
     UniqueModule library(LoadLibraryExA(fileName.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
     if (library) return library;
