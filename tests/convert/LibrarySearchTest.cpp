@@ -3,11 +3,14 @@
 // from; system libraries in the system folder only; and no converter at all
 // for a family whose folder is not named.
 #include <windows.h>
+#include <algorithm>
+#include <vector>
 #include "convert/ConverterFixtures.h"
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/ImportedLibraries.h"
 #include "platform/LibrarySearch.h"
 #include "platform/PathKey.h"
 #include "support/TestSupport.h"
@@ -137,6 +140,18 @@ TEST_F(LibrarySearchTest, AConverterWhoseDependencyIsNowhereDoesNotLoadAndTheSys
     // No file at all is no missing dependency either; nothing is tried twice.
     EXPECT_FALSE(LoadConverterLibrary(converters / "pelqor9999.dll", error));
     EXPECT_NE(error, static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+TEST_F(LibrarySearchTest, TheLibrariesALibraryNeedsAreReadFromItsFileWithoutLoadingIt) {
+    const std::vector<std::string> names = ImportedLibraries(FixtureLibrary("fixture_dependent.dll"));
+    EXPECT_NE(std::find_if(names.begin(), names.end(),
+                           [](const std::string& name) { return lstrcmpiA(name.c_str(), kDependency) == 0; }),
+              names.end());
+    EXPECT_EQ(GetModuleHandleA("fixture_dependent.dll"), nullptr);
+    TempDir other;
+    WriteTextFile(other / "text.dll", "MZ but nothing more");
+    EXPECT_TRUE(ImportedLibraries(other / "text.dll").empty());
+    EXPECT_TRUE(ImportedLibraries(other / "missing.dll").empty());
 }
 
 TEST_F(LibrarySearchTest, ASystemLibraryComesFromTheSystemFolderOnly) {
