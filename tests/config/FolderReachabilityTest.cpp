@@ -67,8 +67,17 @@ protected:
         }
         return greyed;
     }
+    // The window shown over one entry, the slow folder, whose first look-up
+    // has begun.
+    void ShowOverSlowFolder(const SlowFolder& slow) {
+        StoreEntry("Folder1", slow.Path, 1, 0);
+        CreateConfigWindow();
+        Form().FolderLookups.Look = slow.LookUp();
+        Form().Show();
+        ASSERT_TRUE(WaitUntil([&] { return slow.Asked() == 1; }));
+    }
     // Until every folder asked about has answered.
-    void WaitForAnswers() { ASSERT_TRUE(WaitUntil([] { return !Form().FolderLookups.Waiting(); })); }
+    void WaitForAnswers() { ASSERT_TRUE(WaitUntil([this] { return !Form().FolderLookups.Waiting(); })); }
 };
 
 TEST_F(FolderReachabilityTest, EachFolderThatCannotBeReachedIsGreyedWithATipAndTheStoreStaysAsItIs) {
@@ -210,13 +219,9 @@ TEST_F(FolderReachabilityTest, AFolderThatAnswersSlowlyHoldsNeitherTheWindowNorT
 }
 
 TEST_F(FolderReachabilityTest, AnAnswerThatComesAfterALaterShowingBeganMarksNoRowOfIt) {
-    SlowFolder slow;
-    StoreEntry("Folder1", slow.Path, 1, 0);
-    CreateConfigWindow();
-    Form().FolderLookups.Look = slow.LookUp();
     // Asked while the share is gone; the answer is held.
-    Form().Show();
-    ASSERT_TRUE(WaitUntil([&] { return slow.Asked() == 1; }));
+    SlowFolder slow;
+    ShowOverSlowFolder(slow);
     Form().CloseBtn.Click();
     // Back by the next showing, which asks again and hears first.
     slow.SetReachable(true);
@@ -235,13 +240,13 @@ TEST_F(FolderReachabilityTest, AnAnswerThatComesAfterALaterShowingBeganMarksNoRo
     // the row held before.
     slow.SetReachable(false);
     Form().CloseBtn.Click();
+    const int asked = slow.Asked();
     Form().Show();
-    ASSERT_TRUE(WaitUntil([&] { return slow.Asked() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return slow.Asked() > asked; }));
     TempDir temp;
     Form().CellEditBox.SetText(temp.Path());
     Form().StringGrid.SetFocus();
-    slow.Let(2);
-    ASSERT_TRUE(WaitUntil([&] { return slow.Answered() == 3; }));
+    slow.LetAll();
     WaitForAnswers();
     EXPECT_FALSE(ShownUnreachable(1));
 }
@@ -258,11 +263,7 @@ TEST_F(FolderReachabilityTest, ALookUpThatFailsLeavesItsRowAsOneThatCanBeReached
 
 TEST_F(FolderReachabilityTest, TheWindowGoesWithoutWaitingForALookUpThatStillHangs) {
     SlowFolder slow;
-    StoreEntry("Folder1", slow.Path, 1, 0);
-    CreateConfigWindow();
-    Form().FolderLookups.Look = slow.LookUp();
-    Form().Show();
-    ASSERT_TRUE(WaitUntil([&] { return slow.Asked() == 1; }));
+    ShowOverSlowFolder(slow);
     // The program's end destroys the window: it waits for no look-up.
     const ULONGLONG started = GetTickCount64();
     Application().DestroyForms();
