@@ -252,6 +252,8 @@ TEST_F(PassRecoveryTest, AWronglyTypedStyleSheetOrReportGeneratorFolderIsShownOn
         Pass();
         EXPECT_EQ(messages->Shown.size(), 2u);
         Application().DestroyForms();
+        styleSheets.Register();
+        generator.Register();
     }
 }
 

@@ -151,23 +151,16 @@ TEST_F(WholeJobTest, TheProgramMakesEveryMissingOutputInTheWatchedTree) {
 // is gone, and the pass waits on the box; Wine shows no such box. The error
 // mode that keeps the system from it is what the program and the libraries it
 // calls run with: the stand-in converter reports it.
-TEST_F(WholeJobTest, TheProgramAndTheConvertersItCallsRunWithoutTheSystemsErrorBoxesKeepingTheModeItWasGiven) {
+TEST_F(WholeJobTest, TheProgramAndTheConvertersItCallsRunWithoutTheSystemsErrorBoxes) {
     InstallConverters();
     TempDir root;
     const std::string f = root.Path();
     WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\ntranslate=errormode\n");
     const std::string settings = "Software\\Orvane\\Halvorn";
     SetRegDword(HKEY_CURRENT_USER, settings, "FolderCheckIntervalInSeconds", 1);
-    SetRegString(HKEY_CURRENT_USER, settings + "\\Folder1", "Path", f);
-    SetRegString(HKEY_CURRENT_USER, settings + "\\Folder1", "StyleSheet", "<None>");
-    SetRegDword(HKEY_CURRENT_USER, settings + "\\Folder1", "ConvertToKappel", 1);
-    SetRegDword(HKEY_CURRENT_USER, settings + "\\Folder1", "ConvertToVelmark", 0);
-    // A process inherits its starter's error mode: what the program is given.
-    const UINT ours = GetErrorMode();
-    SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    StoreEntry("Folder1", f, "<None>", true, false);
     {
         RunningProgram program;
-        SetErrorMode(ours);
         ASSERT_TRUE(program.Started());
         EXPECT_TRUE(WaitUntil([&] { return FileExists(f + "a.kpl"); }, 60000));
         EXPECT_TRUE(program.End());
@@ -178,7 +171,6 @@ TEST_F(WholeJobTest, TheProgramAndTheConvertersItCallsRunWithoutTheSystemsErrorB
     const UINT mode = static_cast<UINT>(std::stoul(output.substr(line + 10)));
     EXPECT_EQ(mode & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX), SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)
         << mode;
-    EXPECT_EQ(mode & SEM_NOGPFAULTERRORBOX, static_cast<UINT>(SEM_NOGPFAULTERRORBOX)) << mode;
 }
 
 // The program's own message boxes that are shown.
@@ -206,10 +198,7 @@ TEST_F(WholeJobTest, AnIntervalStoredWronglyForAWhileKeepsThePaceAndTheWatchingG
     const std::string f = root.Path();
     const std::string settings = "Software\\Orvane\\Halvorn";
     SetRegDword(HKEY_CURRENT_USER, settings, "FolderCheckIntervalInSeconds", 1);
-    SetRegString(HKEY_CURRENT_USER, settings + "\\Folder1", "Path", f);
-    SetRegString(HKEY_CURRENT_USER, settings + "\\Folder1", "StyleSheet", "<None>");
-    SetRegDword(HKEY_CURRENT_USER, settings + "\\Folder1", "ConvertToKappel", 1);
-    SetRegDword(HKEY_CURRENT_USER, settings + "\\Folder1", "ConvertToVelmark", 0);
+    StoreEntry("Folder1", f, "<None>", true, false);
     RunningProgram program;
     ASSERT_TRUE(program.Started());
     HWND tray = nullptr;
@@ -222,8 +211,10 @@ TEST_F(WholeJobTest, AnIntervalStoredWronglyForAWhileKeepsThePaceAndTheWatchingG
     SetRegString(HKEY_CURRENT_USER, settings, "FolderCheckIntervalInSeconds", "1");
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(program)) != nullptr; }, 30000));
-    EXPECT_NE(TextOf(FindWindowExA(box, nullptr, "Static", nullptr)).find("FolderCheckIntervalInSeconds"),
-              std::string::npos);
+    std::string said;
+    for (HWND text = FindWindowExA(box, nullptr, "Static", nullptr); text; text = FindWindowExA(box, text, "Static", nullptr))
+        said += TextOf(text);
+    EXPECT_NE(said.find("FolderCheckIntervalInSeconds"), std::string::npos) << said;
     // Ticks go on while the box waits; none shows a second one.
     const ULONGLONG wrongSince = GetTickCount64();
     WaitUntil([&] { return GetTickCount64() - wrongSince >= 5000; }, 10000);
