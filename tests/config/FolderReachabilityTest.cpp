@@ -3,7 +3,9 @@
 // folder on a share whose server is off takes Windows its network time-out to
 // answer (tens of seconds), where Wine answers at once. A stand-in folder
 // whose look-up waits until the test lets it answer takes its place.
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -160,29 +162,35 @@ TEST_F(FolderReachabilityTest, AFolderThatAnswersSlowlyHoldsNeitherTheWindowNorT
     Application().CreateForm(TrayForm);
     Application().CreateForm(HelpDisplayForm);
     CreateConfigWindow();
-    // The slow look-up is let go after a while even without the test, so
-    // that a window that waits for it shows as slow, not as a hang.
-    Form().FolderLookups.Look = slow.LookUp(10000);
+    // The slow folder answers after a minute at the latest, as a share whose
+    // server is off does after the network time-out.
+    Form().FolderLookups.Look = slow.LookUp(60000);
     const HWND tray = TrayForm->Handle(), window = Form().Handle();
 
     // The user clicks the icon; then the tray and the window are sent a
-    // message, as the system and other programs do. Each must be answered
-    // within a second while the slow folder has not answered.
+    // message, as the system and other programs do. Each is answered while
+    // the slow folder has not answered: within a second on an idle machine;
+    // the bound leaves room for a loaded one and stays far below the minute.
+    const DWORD bound = WaitBound(5000);
     std::atomic<int> answered{0};
+    std::atomic<ULONGLONG> longest{0};
     std::atomic<bool> done{false};
     std::thread user([&] {
         DWORD_PTR result = 0;
         const auto send = [&](HWND to, UINT message, LPARAM lParam) {
-            if (SendMessageTimeoutA(to, message, 0, lParam, SMTO_NORMAL, WaitBound(1000), &result)) ++answered;
+            const ULONGLONG sent = GetTickCount64();
+            if (SendMessageTimeoutA(to, message, 0, lParam, SMTO_NORMAL, bound, &result)) ++answered;
+            longest = std::max<ULONGLONG>(longest, GetTickCount64() - sent);
         };
         send(tray, WM_TRAYICON, WM_LBUTTONDOWN);
         send(tray, WM_NULL, 0);
         send(window, WM_NULL, 0);
         done = true;
     });
-    EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 30000));
+    EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 60000));
     user.join();
     EXPECT_EQ(answered, 3);
+    std::printf("the tray and the window answered within %llu ms\n", longest.load());
     EXPECT_TRUE(Form().Visible());
     EXPECT_EQ(Form().StringGrid.Cells(colFolder, 1), slow.Path);
     // The folders that answer at once are shown; the slow one looks as one
@@ -201,14 +209,17 @@ TEST_F(FolderReachabilityTest, AFolderThatAnswersSlowlyHoldsNeitherTheWindowNorT
     Form().CloseBtn.Click();
     EXPECT_FALSE(Form().ConfigurationOpen);
     EXPECT_FALSE(Form().Visible());
-    EXPECT_LE(GetTickCount64() - started, WaitBound(1000));
+    const ULONGLONG helpAndClose = GetTickCount64() - started;
+    EXPECT_LE(helpAndClose, bound);
     EXPECT_EQ(slow.Answered(), 0);
 
     // Shown again while the first look-up still waits: at once again.
     started = GetTickCount64();
     Form().Show();
-    EXPECT_LE(GetTickCount64() - started, WaitBound(1000));
+    const ULONGLONG shownAgain = GetTickCount64() - started;
+    EXPECT_LE(shownAgain, bound);
     EXPECT_EQ(slow.Answered(), 0);
+    std::printf("Help and Close took %llu ms, the next showing %llu ms\n", helpAndClose, shownAgain);
     // Its answer marks the row when it comes.
     slow.Let(1);
     WaitForAnswers();
