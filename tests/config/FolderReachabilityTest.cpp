@@ -190,7 +190,7 @@ TEST_F(FolderReachabilityTest, AFolderThatAnswersSlowlyHoldsNeitherTheWindowNorT
     EXPECT_TRUE(WaitUntil([&] { return done.load(); }, 60000));
     user.join();
     EXPECT_EQ(answered, 3);
-    std::printf("the tray and the window answered within %llu ms\n", longest.load());
+    std::printf("the tray and the window answered within %u ms\n", static_cast<unsigned>(longest.load()));
     EXPECT_TRUE(Form().Visible());
     EXPECT_EQ(Form().StringGrid.Cells(colFolder, 1), slow.Path);
     // The folders that answer at once are shown; the slow one looks as one
@@ -219,7 +219,8 @@ TEST_F(FolderReachabilityTest, AFolderThatAnswersSlowlyHoldsNeitherTheWindowNorT
     const ULONGLONG shownAgain = GetTickCount64() - started;
     EXPECT_LE(shownAgain, bound);
     EXPECT_EQ(slow.Answered(), 0);
-    std::printf("Help and Close took %llu ms, the next showing %llu ms\n", helpAndClose, shownAgain);
+    std::printf("Help and Close took %u ms, the next showing %u ms\n", static_cast<unsigned>(helpAndClose),
+                static_cast<unsigned>(shownAgain));
     // Its answer marks the row when it comes.
     slow.Let(1);
     WaitForAnswers();
