@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <algorithm>
+#include <cstdio>
 #include "JobTestSupport.h"
 #include "RunningProgram.h"
 #include "app/ConvertControl.h"
@@ -223,12 +224,17 @@ TEST_F(WholeJobTest, AnIntervalStoredWronglyForAWhileKeepsThePaceAndTheWatchingG
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitUntil([&] { return ProgramBox(program) == nullptr; }));
 
-    const ULONGLONG dropped = GetTickCount64();
-    WriteTextFile(f + "second.job", "inspect.pelqor=1,1200\n");
-    const bool converted = WaitUntil([&] { return FileExists(f + "second.kpl"); }, 40000);
-    const ULONGLONG took = GetTickCount64() - dropped;
-    EXPECT_TRUE(converted);
-    EXPECT_LE(took, WaitBound(10000)) << "converted after " << took << " ms";
+    // The pass that showed the box goes on once it is answered, and may
+    // still find a file dropped at once; the next one shows the pace.
+    for (const char* job : {"second", "third"}) {
+        const ULONGLONG dropped = GetTickCount64();
+        WriteTextFile(f + job + ".job", "inspect.pelqor=1,1200\n");
+        const bool converted = WaitUntil([&] { return FileExists(f + job + ".kpl"); }, 40000);
+        const ULONGLONG took = GetTickCount64() - dropped;
+        EXPECT_TRUE(converted) << job;
+        EXPECT_LE(took, WaitBound(10000)) << job;
+        std::printf("%s.job converted after %u ms\n", job, static_cast<unsigned>(took));
+    }
     EXPECT_TRUE(program.End());
 }
 
