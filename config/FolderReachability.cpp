@@ -11,7 +11,8 @@ constexpr char kUnreachableTip[] = " (cannot be reached)";
 
 void TDefineFoldersForm::MarkFolderReachability(int row, bool reachable) {
     StringGrid.SetCellGreyed(colFolder, row, !reachable);
-    StringGrid.SetCellTip(colFolder, row, reachable ? std::string() : StringGrid.Cells(colFolder, row) + kUnreachableTip);
+    const std::string tip = reachable ? std::string() : StringGrid.Cells(colFolder, row) + kUnreachableTip;
+    StringGrid.SetCellTip(colFolder, row, tip);
 }
 
 void TDefineFoldersForm::ShowFolderReachability(int row) {

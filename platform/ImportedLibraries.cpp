@@ -55,8 +55,8 @@ std::vector<std::string> ImportedLibraries(const std::string& path) {
     IMAGE_FILE_HEADER file{};
     WORD magic = 0;
     const size_t optional = headers + sizeof(signature) + sizeof(file);
-    if (!At(data, headers, signature) || signature != IMAGE_NT_SIGNATURE || !At(data, headers + sizeof(signature), file) ||
-        !At(data, optional, magic))
+    if (!At(data, headers, signature) || signature != IMAGE_NT_SIGNATURE ||
+        !At(data, headers + sizeof(signature), file) || !At(data, optional, magic))
         return names;
     IMAGE_DATA_DIRECTORY imports{};
     if (magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC) {

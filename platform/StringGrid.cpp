@@ -77,7 +77,8 @@ void TStringGrid::ChangeDpi(const TForm& form) {
     layout_ = ScaledLayout(design_, Dpi());
     // The tooltip knows each tip's cell only by the rectangle it was given.
     for (const auto& [cell, tip] : tips_) {
-        TTTOOLINFOA tool = CellTool(TControl::Handle(), TipId(cell.first, cell.second), CellRect(cell.first, cell.second));
+        const auto [col, row] = cell;
+        TTTOOLINFOA tool = CellTool(TControl::Handle(), TipId(col, row), CellRect(col, row));
         if (tipWindow_) SendMessageA(tipWindow_.get(), TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
     }
     InvalidateRect(TControl::Handle(), nullptr, FALSE);

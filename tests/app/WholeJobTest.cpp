@@ -213,8 +213,8 @@ TEST_F(WholeJobTest, AnIntervalStoredWronglyForAWhileKeepsThePaceAndTheWatchingG
     HWND box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(program)) != nullptr; }, 30000));
     std::string said;
-    for (HWND text = FindWindowExA(box, nullptr, "Static", nullptr); text; text = FindWindowExA(box, text, "Static", nullptr))
-        said += TextOf(text);
+    HWND text = nullptr;
+    while ((text = FindWindowExA(box, text, "Static", nullptr)) != nullptr) said += TextOf(text);
     EXPECT_NE(said.find("FolderCheckIntervalInSeconds"), std::string::npos) << said;
     // Ticks go on while the box waits; none shows a second one.
     const ULONGLONG wrongSince = GetTickCount64();
