@@ -7,6 +7,7 @@
 #include "app/FolderListing.h"
 #include "app/FoundNames.h"
 #include "app/StyleSheet.h"
+#include "config/ReportGenerator.h"
 #include "convert/ConversionLog.h"
 #include "convert/ConversionPass.h"
 #include "convert/ConvertFile.h"
@@ -256,15 +257,18 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         std::string styleSheetPath, extension;
         bool folderReports = reports;
         if (reports) {
-            styleSheetPath = StyleSheetPath(styleSheet);
-            // A style sheet that cannot be read leaves this folder without
-            // its reports, not the pass without its other work. Whichever of
-            // its two files it is, it is one cause.
-            const std::string cause = ChangeFileExt(styleSheetPath, "");
+            // A style sheet that cannot be read, or a style sheet folder whose
+            // registry value cannot, leaves this folder without its reports,
+            // not the pass without its other work. Whichever of its two files
+            // it is, a style sheet is one cause.
+            std::string cause = report_generator::kUserKeyPlace;
             try {
+                styleSheetPath = StyleSheetPath(styleSheet);
+                PassErrors.Mended(cause);
+                cause = ChangeFileExt(styleSheetPath, "");
                 GetStyleSheetFileExt(styleSheetPath, extension);
                 PassErrors.Mended(cause);
-            } catch (const EInOutError& error) {
+            } catch (const Exception& error) {
                 PassErrors.Failed(cause, error.what());
                 folderReports = false;
             }

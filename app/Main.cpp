@@ -8,6 +8,7 @@
 #include "help/HelpForm.h"
 #include "platform/Application.h"
 #include "platform/LibrarySearch.h"
+#include "platform/SystemErrorBoxes.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ constexpr DWORD kBetweenAttemptsMs = 500;
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    PreventSystemErrorBoxes();
     // Before anything loads a library: the folder the program was started
     // from is the user's, not the program's.
     RestrictLibrarySearch();

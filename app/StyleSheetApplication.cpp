@@ -4,6 +4,7 @@
 #include "config/DefineFolders.h"
 #include "config/ReportGenerator.h"
 #include "platform/Application.h"
+#include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 
@@ -81,8 +82,19 @@ bool TTrayForm::LaunchReportGenerator(const std::string& input, const std::strin
     // Without an install folder there is no report generator to start: an
     // empty path, or a bare Tabulon.exe in the root of the current drive,
     // would start whatever happens to lie there. The user hears of it once,
-    // not at every launch of every pass, and again should it come back.
-    if (!GetReportGeneratorPath(program)) {
+    // not at every launch of every pass, and again should it come back; so
+    // too of an install folder that cannot be read.
+    bool registered = false;
+    try {
+        registered = GetReportGeneratorPath(program);
+    } catch (const ERegistryException& error) {
+        PassErrors.Failed(kNoInstallFolderCause,
+                          std::string("Reports cannot be made: the install folder of the Tabulon report generator "
+                                      "under HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Tabulon cannot be read. ") +
+                              error.what());
+        return false;
+    }
+    if (!registered) {
         PassErrors.Failed(kNoInstallFolderCause,
                           "Reports cannot be made: the install folder of the Tabulon report generator is not "
                           "registered under HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Tabulon");

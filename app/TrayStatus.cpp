@@ -8,12 +8,12 @@ constexpr wchar_t kEllipsis = L'\u2026';
 // The program's texts are in the system code page; the tip is shown in
 // Unicode, so that the dash and every character of a path come out right
 // whatever the code page.
-std::wstring Widen(const std::string& text) {
+std::wstring Widen(const std::string& text, UINT codePage = CP_ACP) {
     if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int size = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (size <= 0) return {};
     std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
 }
 
@@ -73,7 +73,7 @@ TrayLook TTrayStatus::Look() const noexcept {
 std::wstring TTrayStatus::Tip() const {
     const std::wstring head = kHead;
     if (paused_) return head + L"paused";
-    if (stopped_) return Fit(head + L"the last check stopped: ", Widen(FirstWords(error_, kLongestTrayTip)), L"", true);
+    if (stopped_) return Fit(head + L"the last check stopped: ", FirstWords(error_, kLongestTrayTip), L"", true);
     if (!unreachable_.empty()) {
         const size_t more = unreachable_.size() - 1;
         return Fit(head + Count(unreachable_.size(), L"folder cannot", L"folders cannot") + L" be reached: ",
@@ -97,17 +97,21 @@ std::wstring UserTimeOfDay(const SYSTEMTIME& at) {
     return buffer;
 }
 
-std::string FirstWords(const std::string& message, size_t longest) {
-    std::string words;
-    for (const char c : message) {
-        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
+std::wstring FirstWords(const std::string& message, size_t longest, UINT codePage) {
+    // Counted in characters, not bytes: in a code page of double-byte
+    // characters a cut by bytes can fall inside one.
+    std::wstring words;
+    for (const wchar_t c : Widen(message, codePage)) {
+        const bool blank = c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
         if (blank) {
-            if (!words.empty() && words.back() != ' ') words += ' ';
+            if (!words.empty() && words.back() != L' ') words += L' ';
         } else {
             words += c;
         }
         if (words.size() > longest) break;
     }
-    while (!words.empty() && words.back() == ' ') words.pop_back();
+    // Half a surrogate pair is no character.
+    if (!words.empty() && IS_HIGH_SURROGATE(words.back())) words.pop_back();
+    while (!words.empty() && words.back() == L' ') words.pop_back();
     return words;
 }

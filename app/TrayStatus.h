@@ -48,5 +48,7 @@ private:
 
 // A time of day in the user's own time format, without seconds.
 std::wstring UserTimeOfDay(const SYSTEMTIME& at);
-// The first words of an error message, on one line.
-std::string FirstWords(const std::string& message, size_t longest);
+// The first words of a message in the code page, on one line: blanks run
+// together, and cut after at most longest + 1 whole characters, so that a
+// message that goes on shows it was cut.
+std::wstring FirstWords(const std::string& message, size_t longest, UINT codePage = CP_ACP);

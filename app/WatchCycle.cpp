@@ -12,6 +12,10 @@ void TTrayForm::CheckTimerTimer() {
     // also while the watching is held.
     ReportRuns.ForgetEnded();
     if (Busy) return;
+    // A tick handled while the program closes (inside Exit's last look at the
+    // waiting messages) reads nothing: a box about the settings then would
+    // come up after the icon has gone.
+    if (!PassMayGoOn()) return;
     TMenuItem* pause = TrayMenu.Find("Pause");
     if (pause && pause->Checked()) return;
     if (DefineFoldersForm && DefineFoldersForm->ConfigurationOpen) return;
@@ -82,8 +86,9 @@ TTrayForm::WatchPass::~WatchPass() {
 void TTrayForm::GetFoldersList(std::vector<std::string>& list) {
     TRegistry registry(HKEY_CURRENT_USER);
     if (!registry.OpenKeyReadOnly(settings::kKey)) return;
-    IntervalSeconds =
-        settingsReader_.Integer(registry, "", settings::kInterval, settings::kDefaultIntervalSeconds);
+    // An interval that cannot be read leaves the watching at the pace it
+    // had, and the timer's count running on, until it can be read again.
+    IntervalSeconds = settingsReader_.Integer(registry, "", settings::kInterval, IntervalSeconds);
     CheckTimer.SetInterval(TimerIntervalMs(IntervalSeconds));
     ProcessSubFolders =
         settingsReader_.Boolean(registry, "", settings::kProcessSubFolders, settings::kDefaultProcessSubFolders);

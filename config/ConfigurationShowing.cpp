@@ -22,7 +22,17 @@ void TDefineFoldersForm::ShowingSteps() {
     // Whatever stops this showing early, Close keeps what it did not load.
     storeRead_ = TStoreRead{};
     ClearTable();
-    StyleSheetFolder = GetStyleSheetFolder();
+    std::vector<std::string> unreadable;
+    // A style sheet folder that cannot be read leaves the stored style sheets
+    // unchecked: shown and saved as they are, never emptied for want of it.
+    StyleSheetFolderUnread = false;
+    try {
+        StyleSheetFolder = GetStyleSheetFolder();
+    } catch (const ERegistryException& error) {
+        StyleSheetFolder.clear();
+        StyleSheetFolderUnread = true;
+        unreadable.push_back(std::string(error.what()) + "; the style sheets are shown as stored and Close keeps them");
+    }
     if (ReportGeneratorInstalled) {
         lblTabulonWarning.SetVisible(false);
         lblTabulonInstall.SetVisible(false);
@@ -33,7 +43,6 @@ void TDefineFoldersForm::ShowingSteps() {
         lblTabulonInstall.SetVisible(true);
         SetHeight(kHeightWithWarning);
     }
-    std::vector<std::string> unreadable;
     LoadSettings(unreadable);
     ShowFoldersReachability();
     CellEditBox.SetText(StringGrid.Cells(colFolder, 1));

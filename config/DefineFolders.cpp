@@ -127,6 +127,11 @@ void TDefineFoldersForm::FormCreate() {
 }
 
 bool TDefineFoldersForm::FormMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+    if (message == WM_FOLDERSREACHED) {
+        FoldersReached();
+        result = 0;
+        return true;
+    }
     if (message == WM_SIZE && wParam != SIZE_MINIMIZED) {
         RECT client;
         GetClientRect(Handle(), &client);

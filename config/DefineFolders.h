@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "browse/BrowseFolder.h"
+#include "config/FolderLookups.h"
 #include "platform/Button.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBox.h"
@@ -25,6 +26,8 @@ enum TableColumn { colNumber = 0, colFolder = 1, colLocate = 2, colKappel = 3, c
 // What the Kappel and Velmark cells hold.
 inline constexpr char kYes[] = "Yes";
 inline constexpr char kNo[] = "No";
+// Posted to the window when answers to its folder look-ups have come.
+inline constexpr UINT WM_FOLDERSREACHED = WM_APP + 1;
 
 class TDefineFoldersForm : public TForm {
 public:
@@ -36,6 +39,8 @@ public:
     int AcceptedInterval = 0;
     // Looked up at every showing; ends with a separator, or is empty.
     std::string StyleSheetFolder;
+    // Set when the showing could not read where the style sheets are.
+    bool StyleSheetFolderUnread = false;
     bool IgnoreGridClick = false;
 
     TStringGrid StringGrid;
@@ -60,6 +65,8 @@ public:
     TComboBox BoolComboBox;
     TComboBox StyleSheetComboBox;
     TBrowseFolder BrowseFolder1;
+    // Whether the rows' folders can be reached, asked beside the window.
+    TFolderLookups FolderLookups{Handle(), WM_FOLDERSREACHED};
 
     void CheckReportGeneratorInstalled();
     std::string GetStyleSheetFolder() const;
@@ -108,9 +115,18 @@ private:
     // An empty Kappel or Velmark cell of the row becomes "No".
     void DefaultEmptyOutputs(int row);
     bool RowHasFolder(int row) const;
-    // Greys the folder cell of a row whose folder cannot be reached.
+    // Whether a stored or chosen style sheet name is shown and saved: one
+    // whose file is in the style sheet folder, "<None>", or any name while
+    // the folder cannot be read.
+    bool KeepsStyleSheet(const std::string& name) const;
+    // Asks whether the row's folder can be reached; its folder cell is
+    // greyed once the answer says it cannot.
     void ShowFolderReachability(int row);
+    // The same for every row, anew: answers to earlier questions are dropped.
     void ShowFoldersReachability();
+    void MarkFolderReachability(int row, bool reachable);
+    // Takes the answers that have come.
+    void FoldersReached();
     bool TableEditorFocused() const;
 
     // What this showing read from the store, and what saves since then

@@ -1,5 +1,6 @@
 #include "config/DefineFolders.h"
 #include "config/ReportGenerator.h"
+#include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 
@@ -12,5 +13,10 @@ std::string TDefineFoldersForm::GetStyleSheetFolder() const {
     if (!ReportGeneratorInstalled) return {};
     TRegistry registry(HKEY_CURRENT_USER);
     if (!registry.OpenKeyReadOnly(report_generator::kUserKey)) return {};
-    return ExtractFilePath(registry.ReadString(report_generator::kStyleSheetFileValue));
+    try {
+        return ExtractFilePath(registry.ReadString(report_generator::kStyleSheetFileValue));
+    } catch (const ERegistryException& error) {
+        // The value is the report generator's, not ours: said with its key.
+        throw ERegistryException(std::string(report_generator::kUserKeyPlace) + ": " + error.what());
+    }
 }

@@ -69,10 +69,10 @@ void TDefineFoldersForm::ReadStore(TRegistry& registry, std::vector<std::string>
         StringGrid.SetCells(colVelmark, row, flag(settings::kConvertToVelmark));
         StringGrid.SetCells(colFolder, row, ReadOrDefault([&] { return registry.ReadString(settings::kPath); },
                                                           std::string(), place, unreadable));
-        if (!StyleSheetFolder.empty()) {
+        if (!StyleSheetFolder.empty() || StyleSheetFolderUnread) {
             const std::string name = ReadOrDefault([&] { return registry.ReadString(settings::kStyleSheet); },
                                                    std::string(), place, unreadable);
-            if (IsKnownStyleSheet(StyleSheetFolder, name)) StringGrid.SetCells(colStyleSheet, row, name);
+            if (KeepsStyleSheet(name)) StringGrid.SetCells(colStyleSheet, row, name);
         }
         storeRead_.EntriesByRow.push_back(names[i]);
         storeRead_.Owned.push_back(names[i]);
@@ -108,6 +108,10 @@ bool TDefineFoldersForm::SaveSettings() {
     return true;
 }
 
+bool TDefineFoldersForm::KeepsStyleSheet(const std::string& name) const {
+    return StyleSheetFolderUnread || IsKnownStyleSheet(StyleSheetFolder, name);
+}
+
 void TDefineFoldersForm::WriteEntry(TRegistry& registry, const std::string& name, int row) {
     registry.CreateKey(name);
     if (!registry.OpenKey(name, false))
@@ -116,7 +120,6 @@ void TDefineFoldersForm::WriteEntry(TRegistry& registry, const std::string& name
     registry.WriteBool(settings::kConvertToKappel, StringGrid.Cells(colKappel, row) == kYes);
     registry.WriteBool(settings::kConvertToVelmark, StringGrid.Cells(colVelmark, row) == kYes);
     const std::string& styleSheet = StringGrid.Cells(colStyleSheet, row);
-    registry.WriteString(settings::kStyleSheet,
-                         IsKnownStyleSheet(StyleSheetFolder, styleSheet) ? styleSheet : std::string());
+    registry.WriteString(settings::kStyleSheet, KeepsStyleSheet(styleSheet) ? styleSheet : std::string());
     if (!registry.OpenKey(settings::kKey, false)) throw ERegistryException("The settings key cannot be opened again");
 }

@@ -3,6 +3,7 @@
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
 #include "convert/JobFileNotices.h"
+#include "platform/Exception.h"
 #include "platform/PathKey.h"
 
 const std::string& ConversionPass::NewestConverter(int family) {
@@ -35,9 +36,16 @@ bool ConversionPass::ConverterSettings(int family, std::string& languageFile, st
 
 ConverterModule ConversionPass::LoadConverter(const std::string& path) {
     if (unloadable_.count(path)) return ConverterModule();
-    ConverterModule library = LoadConverterLibrary(path);
-    if (!library) unloadable_.insert(path);
+    DWORD error = ERROR_SUCCESS;
+    ConverterModule library = LoadConverterLibrary(path, error);
+    if (!library) unloadable_.emplace(path, error);
     return library;
+}
+
+std::string ConversionPass::LoadFailure(const std::string& path) const {
+    const auto found = unloadable_.find(path);
+    if (found == unloadable_.end() || found->second == ERROR_SUCCESS) return {};
+    return SystemErrorMessage(found->second);
 }
 
 bool ConversionPass::MayConvert() const {

@@ -55,6 +55,9 @@ public:
     bool ConverterSettings(int family, std::string& languageFile, std::string& geoDataFolder);
     // LoadConverterLibrary; a path that could not be loaded is not tried again.
     ConverterModule LoadConverter(const std::string& path);
+    // Why the library at path did not load, in the system's words; empty
+    // when the pass did not try to load it or the system gave no reason.
+    std::string LoadFailure(const std::string& path) const;
     // WriteLogEntry. Each folder's log is read once in the pass and its lines
     // kept: a folder with hundreds of failing job files would otherwise read
     // its whole log for each of them. A log that could not be read or
@@ -90,7 +93,8 @@ private:
         std::unordered_set<std::string> Known;
         std::optional<EConversionLogError> Failure;
     };
-    std::set<std::string> unloadable_;
+    // The libraries that did not load, with the system's reason.
+    std::map<std::string, DWORD> unloadable_;
     // By the folder's path key.
     std::map<std::string, FolderLog> logs_;
     JobFileNotices* notices_ = nullptr;

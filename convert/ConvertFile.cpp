@@ -103,7 +103,11 @@ bool ConvertJobFile(const std::string& jobPath, int target, ConversionPass& pass
 
     ConverterModule library = pass.LoadConverter(libraryPath);
     if (!library) {
-        pass.WriteLogEntry(ExtractFilePath(jobPath), "Cannot locate the required file converter " + libraryPath + ".)");
+        // The system's reason goes with it: a converter that is there but
+        // lacks a library it needs reads differently from one that is gone.
+        const std::string reason = pass.LoadFailure(libraryPath);
+        pass.WriteLogEntry(ExtractFilePath(jobPath), "Cannot locate the required file converter " + libraryPath + ".)" +
+                                                         (reason.empty() ? "" : " " + reason));
         return false;
     }
     auto translate = FindConverterExport<ConverterTranslate>(library, exportName);

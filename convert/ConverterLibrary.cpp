@@ -23,9 +23,15 @@ ConverterFileInfo NewConverterFileInfo() {
 }
 
 ConverterModule LoadConverterLibrary(const std::string& path) {
+    DWORD error = ERROR_SUCCESS;
+    return LoadConverterLibrary(path, error);
+}
+
+ConverterModule LoadConverterLibrary(const std::string& path, DWORD& error) {
+    error = ERROR_SUCCESS;
     if (path.empty()) return ConverterModule();
     const FloatingPointState ours = SaveFloatingPointState();
-    HMODULE module = LoadLibraryExA(path.c_str(), nullptr, OwnFolderLoadFlags());
+    HMODULE module = LoadLibraryFromItsFolder(path, error);
     // Also when the load failed: the library's code may have run before it did.
     RestoreFloatingPointState(ours);
     // Old loaders signalled failure with small values rather than null.

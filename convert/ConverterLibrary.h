@@ -80,7 +80,10 @@ struct ConverterModuleTraits {
 using ConverterModule = UniqueHandle<ConverterModuleTraits>;
 
 // Loads the library at path, its dependencies searched for in its own folder
-// first; an empty or unloadable path gives an empty module.
+// first (LoadLibraryFromItsFolder); an empty or unloadable path gives an
+// empty module, and error the system's reason (ERROR_SUCCESS for an empty
+// path).
+ConverterModule LoadConverterLibrary(const std::string& path, DWORD& error);
 ConverterModule LoadConverterLibrary(const std::string& path);
 
 // The export of that plain name, or null.

@@ -17,5 +17,13 @@ bool RestrictLibrarySearch();
 // looked for in its own folder first, then in the default folders.
 DWORD OwnFolderLoadFlags();
 
+// Loads the library at a full path with OwnFolderLoadFlags. Where that finds
+// the library but not a library it needs (a vendor's runtime kept in a folder
+// on PATH, which the restricted search leaves out), it tries once more in the
+// classic order: its own folder first, then the system's folders, then PATH;
+// never the current folder. Null when it does not load; error then holds the
+// system's reason.
+HMODULE LoadLibraryFromItsFolder(const std::string& path, DWORD& error);
+
 // A system library by its file name, loaded from the system folder only.
 UniqueModule LoadSystemLibrary(const std::string& fileName);

@@ -18,6 +18,18 @@ constexpr int kObjectSlot = sizeof(LONG_PTR);
 // Cell text stands this far from the cell's left and top edges, at 96 DPI.
 constexpr int kTextIndent = 2;
 
+// The tooltip's tool for a cell's tip, over the cell's rectangle.
+TTTOOLINFOA CellTool(HWND grid, UINT_PTR id, const RECT& cell) {
+    // The size the common controls of every version take.
+    TTTOOLINFOA tool{};
+    tool.cbSize = TTTOOLINFOA_V2_SIZE;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = grid;
+    tool.uId = id;
+    tool.rect = cell;
+    return tool;
+}
+
 HFONT FontOf(HWND window) { return reinterpret_cast<HFONT>(GetWindowLongPtrA(window, kFontSlot)); }
 
 // Grid lines stay one pixel wide at every DPI, as the system's own lists draw
@@ -63,6 +75,12 @@ TStringGrid::~TStringGrid() {
 void TStringGrid::ChangeDpi(const TForm& form) {
     TControl::ChangeDpi(form);
     layout_ = ScaledLayout(design_, Dpi());
+    // The tooltip knows each tip's cell only by the rectangle it was given.
+    for (const auto& [cell, tip] : tips_) {
+        const auto [col, row] = cell;
+        TTTOOLINFOA tool = CellTool(TControl::Handle(), TipId(col, row), CellRect(col, row));
+        if (tipWindow_) SendMessageA(tipWindow_.get(), TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     InvalidateRect(TControl::Handle(), nullptr, FALSE);
 }
 
@@ -108,13 +126,7 @@ void TStringGrid::SetCellTip(int col, int row, const std::string& tip) {
                                          CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, TControl::Handle(),
                                          nullptr, GetModuleHandleA(nullptr), nullptr));
     }
-    // The size the common controls of every version take.
-    TTTOOLINFOA tool{};
-    tool.cbSize = TTTOOLINFOA_V2_SIZE;
-    tool.uFlags = TTF_SUBCLASS;
-    tool.hwnd = TControl::Handle();
-    tool.uId = static_cast<UINT_PTR>(row * ColCount() + col);
-    tool.rect = CellRect(col, row);
+    TTTOOLINFOA tool = CellTool(TControl::Handle(), TipId(col, row), CellRect(col, row));
     if (tipWindow_) SendMessageA(tipWindow_.get(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
     if (tip.empty()) {
         tips_.erase({col, row});

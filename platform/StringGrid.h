@@ -71,6 +71,8 @@ private:
     void InvalidateCell(int col, int row);
     void KeyDown(WPARAM key);
     bool IsCell(int col, int row) const noexcept;
+    // The tooltip's tool that shows a cell's tip.
+    UINT_PTR TipId(int col, int row) const noexcept { return static_cast<UINT_PTR>(row * ColCount() + col); }
 
     // The layout as given, and as drawn at the grid's DPI.
     TGridLayout design_;

@@ -206,4 +206,55 @@ TEST_F(PassRecoveryTest, AStyleSheetThatCannotBeReadIsShownOnceAndEveryOtherJobA
     EXPECT_EQ(messages->Shown.size(), 2u);
 }
 
+TEST_F(PassRecoveryTest, AWronglyTypedStyleSheetOrReportGeneratorFolderIsShownOnceAndEveryOtherJobAndEntryGoesOn) {
+    InstallFixtureConverters(libraries);
+    struct Case {
+        const char* Name;
+        HKEY Root;
+        const char* Key;
+        const char* Value;
+        const char* Named;  // what the box names
+    };
+    const Case cases[] = {
+        {"the style sheet folder", HKEY_CURRENT_USER, "Software\\Orvane\\Tabulon", "StyleSheetFile", "StyleSheetFile"},
+        {"the report generator's install folder", HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane\\Tabulon", "",
+         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvane\\Tabulon"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        messages->Shown.clear();
+        ForgetLaunches();
+        CreateForms();
+        TempDir one, two;
+        for (const TempDir* folder : {&one, &two}) WriteTextFile(*folder / "a.job", "inspect.pelqor=1,1200\n");
+        StoreEntry("Folder1", one.Path(), "Stakeout", false, false);
+        StoreEntry("Folder2", two.Path(), "Stakeout", true, false);
+        SetRegDword(c.Root, c.Key, c.Value, 1);
+
+        for (int pass = 0; pass < 3; ++pass) Pass();
+        ASSERT_EQ(messages->Shown.size(), 1u);
+        EXPECT_NE(messages->Shown[0].Text.find(c.Named), std::string::npos) << messages->Shown[0].Text;
+        EXPECT_FALSE(TrayForm->Busy);
+        EXPECT_TRUE(FileExists(two / "a.kpl"));
+        ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+        EXPECT_TRUE(LaunchedReports().empty());
+
+        // Mended, the next pass makes the reports and shows nothing; broken
+        // again, it is shown again.
+        styleSheets.Register();
+        generator.Register();
+        Pass();
+        EXPECT_EQ(messages->Shown.size(), 1u);
+        ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+        EXPECT_EQ(LaunchedReports(), (std::vector<std::string>{one / "a(Stakeout).htm", two / "a(Stakeout).htm"}));
+        SetRegDword(c.Root, c.Key, c.Value, 1);
+        WriteTextFile(one / "b.job", "inspect.pelqor=1,1200\n");
+        Pass();
+        EXPECT_EQ(messages->Shown.size(), 2u);
+        Application().DestroyForms();
+        styleSheets.Register();
+        generator.Register();
+    }
+}
+
 }  // namespace

@@ -95,6 +95,27 @@ TEST(TrayStatusTest, EachStateHasItsTipAndLook) {
     }
 }
 
+// Where the system code page has double-byte characters (Japanese, Chinese,
+// Korean Windows), an error's first words are cut between characters: a cut
+// between a character's two bytes would end the tip in a stray sign. The test
+// bed's code page has single bytes only, so the code page is given.
+TEST(TrayStatusTest, AnErrorsFirstWordsAreCutBetweenCharactersInADoubleByteCodePage) {
+    constexpr UINT kJapanese = 932;
+    if (!IsValidCodePage(kJapanese)) GTEST_SKIP() << "code page 932 is not installed";
+    // "x" and then Katakana, two bytes each: a cut by bytes at the tip's
+    // length falls inside one.
+    std::string message = "x";
+    for (int i = 0; i < 100; ++i) message += "\x83\x47\x83\x89\x81\x5B";
+    std::wstring whole = L"x";
+    for (int i = 0; i < 100; ++i) whole += L"\u30A8\u30E9\u30FC";
+    for (size_t longest : {size_t{127}, size_t{126}, size_t{20}}) {
+        const std::wstring words = FirstWords(message, longest, kJapanese);
+        EXPECT_EQ(words, whole.substr(0, longest + 1)) << longest;
+    }
+    // Blanks between words run together, whatever the code page.
+    EXPECT_EQ(FirstWords("\x83\x47 \r\n\t\x83\x89  ", 127, kJapanese), L"\u30A8 \u30E9");
+}
+
 TEST(TrayStatusTest, TheThreeIconsAreDrawnAtTheSystemsSmallIconSizeFromTheProgramIcon) {
     const TTrayIcons icons(GetModuleHandleA(nullptr), "MAINICON");
     TIconPixels plain, paused, attention;

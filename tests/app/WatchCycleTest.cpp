@@ -128,7 +128,7 @@ TEST_F(WatchCycleTest, NoPassStartsWhileAnEarlierPassesErrorBoxIsOpen) {
     EXPECT_EQ(messages->Shown.size(), 2u);
 }
 
-TEST_F(WatchCycleTest, AValueThatCannotBeReadIsReportedOnceUntilItChangesAndTheDefaultIsUsed) {
+TEST_F(WatchCycleTest, AValueThatCannotBeReadIsReportedOnceUntilItChangesAndTheIntervalStaysAsItWas) {
     const std::string entry = std::string(kSettings) + "\\Folder1";
     StoreEntry("Folder1", "C:\\Jobs", "", 1, 1);
     SetRegString(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", "45");
@@ -159,7 +159,41 @@ TEST_F(WatchCycleTest, AValueThatCannotBeReadIsReportedOnceUntilItChangesAndTheD
     SetRegString(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", "45");
     Tick();
     EXPECT_EQ(messages->Shown.size(), 3u);
-    EXPECT_EQ(TrayForm->IntervalSeconds, 30);
+    // Not the default: the pace the watching had, and the timer as it was.
+    EXPECT_EQ(TrayForm->IntervalSeconds, 45);
+    EXPECT_EQ(TrayForm->CheckTimer.Interval(), 45000u);
+}
+
+TEST_F(WatchCycleTest, AnIntervalThatCannotBeReadLeavesTheTimersCountRunningOn) {
+    SetRegDword(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", 1);
+    Tick();
+    ASSERT_EQ(TrayForm->CheckTimer.Interval(), 1000u);
+    // The timer's next tick must come within its interval of the last one
+    // after a failed read, as before it.
+    SetRegString(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", "1");
+    int ticks = 0;
+    const TNotifyEvent tick = TrayForm->CheckTimer.OnTimer;
+    TrayForm->CheckTimer.OnTimer = [&] {
+        ++ticks;
+        tick();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; }, 10000));
+    EXPECT_EQ(messages->Shown.size(), 1u);
+    EXPECT_EQ(TrayForm->IntervalSeconds, 1);
+    EXPECT_EQ(TrayForm->CheckTimer.Interval(), 1000u);
+    TrayForm->CheckTimer.OnTimer = tick;
+}
+
+TEST_F(WatchCycleTest, ATickHandledWhileTheProgramClosesReadsNothingAndShowsNoBox) {
+    // The next pass would report this value.
+    SetRegString(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", "45");
+    // The tick waits in the queue when the user chooses Exit, which lets the
+    // waiting messages through before the program ends.
+    PostMessageA(TrayForm->CheckTimer.Handle(), WM_TIMER, 1, 0);
+    TrayForm->ExitOption->Click();
+    EXPECT_TRUE(messages->Shown.empty());
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(WatchCycleTest, AnEntryWithoutAFolderIsPassedOver) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <algorithm>
+#include <cstdio>
 #include "JobTestSupport.h"
 #include "RunningProgram.h"
 #include "app/ConvertControl.h"
@@ -144,6 +145,97 @@ TEST_F(WholeJobTest, TheProgramMakesEveryMissingOutputInTheWatchedTree) {
         ASSERT_EQ(parts.size(), 3u) << launch.CommandLine;
         EXPECT_EQ(parts[1], styleSheets.Path() + "Stakeout.xsl");
     }
+}
+
+// Windows itself shows "There is no disk in the drive" (Cancel, Try Again,
+// Continue) when a pass or a converter touches a card reader or a stick that
+// is gone, and the pass waits on the box; Wine shows no such box. The error
+// mode that keeps the system from it is what the program and the libraries it
+// calls run with: the stand-in converter reports it.
+TEST_F(WholeJobTest, TheProgramAndTheConvertersItCallsRunWithoutTheSystemsErrorBoxes) {
+    InstallConverters();
+    TempDir root;
+    const std::string f = root.Path();
+    WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\ntranslate=errormode\n");
+    const std::string settings = "Software\\Orvane\\Halvorn";
+    SetRegDword(HKEY_CURRENT_USER, settings, "FolderCheckIntervalInSeconds", 1);
+    StoreEntry("Folder1", f, "<None>", true, false);
+    {
+        RunningProgram program;
+        ASSERT_TRUE(program.Started());
+        EXPECT_TRUE(WaitUntil([&] { return FileExists(f + "a.kpl"); }, 60000));
+        EXPECT_TRUE(program.End());
+    }
+    const std::string output = ReadTextFile(f + "a.kpl");
+    const size_t line = output.find("errorMode=");
+    ASSERT_NE(line, std::string::npos) << output;
+    const UINT mode = static_cast<UINT>(std::stoul(output.substr(line + 10)));
+    EXPECT_EQ(mode & (SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX), SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)
+        << mode;
+}
+
+// The program's own message boxes that are shown.
+std::vector<HWND> ProgramBoxes(const RunningProgram& program) {
+    std::vector<HWND> boxes;
+    for (HWND window : program.Windows("Halvorn")) {
+        char kind[16] = {};
+        GetClassNameA(window, kind, sizeof(kind));
+        if (std::string(kind) == "#32770" && IsWindowVisible(window)) boxes.push_back(window);
+    }
+    return boxes;
+}
+
+HWND ProgramBox(const RunningProgram& program) {
+    const std::vector<HWND> boxes = ProgramBoxes(program);
+    return boxes.empty() ? nullptr : boxes.front();
+}
+
+// As a user tried it, with passes every second: the interval stored as text
+// for a while (one box), then stored right again and the box answered; a job
+// file dropped then is converted at the stored pace, not a default one later.
+TEST_F(WholeJobTest, AnIntervalStoredWronglyForAWhileKeepsThePaceAndTheWatchingGoesOnOnceItIsRightAgain) {
+    InstallConverters();
+    TempDir root;
+    const std::string f = root.Path();
+    const std::string settings = "Software\\Orvane\\Halvorn";
+    SetRegDword(HKEY_CURRENT_USER, settings, "FolderCheckIntervalInSeconds", 1);
+    StoreEntry("Folder1", f, "<None>", true, false);
+    RunningProgram program;
+    ASSERT_TRUE(program.Started());
+    HWND tray = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (tray = program.TrayWindow()) != nullptr; }, 30000));
+    program.WaitForMessageLoop(tray);
+    // The watching runs: a first job file is converted.
+    WriteTextFile(f + "first.job", "inspect.pelqor=1,1200\n");
+    ASSERT_TRUE(WaitUntil([&] { return FileExists(f + "first.kpl"); }, 30000));
+
+    SetRegString(HKEY_CURRENT_USER, settings, "FolderCheckIntervalInSeconds", "1");
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = ProgramBox(program)) != nullptr; }, 30000));
+    std::string said;
+    HWND text = nullptr;
+    while ((text = FindWindowExA(box, text, "Static", nullptr)) != nullptr) said += TextOf(text);
+    EXPECT_NE(said.find("FolderCheckIntervalInSeconds"), std::string::npos) << said;
+    // Ticks go on while the box waits; none shows a second one.
+    const ULONGLONG wrongSince = GetTickCount64();
+    WaitUntil([&] { return GetTickCount64() - wrongSince >= 5000; }, 10000);
+    EXPECT_EQ(ProgramBoxes(program).size(), 1u);
+    SetRegDword(HKEY_CURRENT_USER, settings, "FolderCheckIntervalInSeconds", 1);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return ProgramBox(program) == nullptr; }));
+
+    // The pass that showed the box goes on once it is answered, and may
+    // still find a file dropped at once; the next one shows the pace.
+    for (const char* job : {"second", "third"}) {
+        const ULONGLONG dropped = GetTickCount64();
+        WriteTextFile(f + job + ".job", "inspect.pelqor=1,1200\n");
+        const bool converted = WaitUntil([&] { return FileExists(f + job + ".kpl"); }, 40000);
+        const ULONGLONG took = GetTickCount64() - dropped;
+        EXPECT_TRUE(converted) << job;
+        EXPECT_LE(took, WaitBound(10000)) << job;
+        std::printf("%s.job converted after %u ms\n", job, static_cast<unsigned>(took));
+    }
+    EXPECT_TRUE(program.End());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // DPI and the place the system suggests; the configuration window lays itself
 // out again for it, and back when it returns. The test bed has one monitor,
 // so the tests send the message as the system would.
+#include <windows.h>
+#include <commctrl.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -115,6 +117,43 @@ TEST_F(DpiChangeTest, TheWindowIsLaidOutForTheNewDpiAndBackAgain) {
     RECT after;
     GetWindowRect(form, &after);
     EXPECT_TRUE(EqualRect(&after, &before));
+}
+
+// Every cell tip's tool over its cell, as the grid draws it now.
+void ExpectTipsOverTheirCells(const TStringGrid& grid) {
+    HWND tips = grid.TipWindow();
+    ASSERT_NE(tips, nullptr);
+    const auto count = SendMessageA(tips, TTM_GETTOOLCOUNT, 0, 0);
+    ASSERT_GT(count, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        TTTOOLINFOA tool{};
+        tool.cbSize = TTTOOLINFOA_V2_SIZE;
+        ASSERT_TRUE(SendMessageA(tips, TTM_ENUMTOOLSA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tool)));
+        const int col = static_cast<int>(tool.uId % kTableColumns), row = static_cast<int>(tool.uId / kTableColumns);
+        const RECT cell = grid.CellRect(col, row);
+        EXPECT_TRUE(EqualRect(&tool.rect, &cell)) << "the tip of row " << row << " lies at " << tool.rect.left << ","
+                                                  << tool.rect.top << ", its cell at " << cell.left << "," << cell.top;
+    }
+}
+
+TEST_F(DpiChangeTest, TheTipsOfRowsThatCannotBeReachedStayOverTheirCellsAtEveryDpi) {
+    if (DisplayDpi() != 96) GTEST_SKIP() << "moves from the test bed's display only";
+    TempDir temp;
+    StoreEntry("Folder1", temp / "Gone", 1, 0);
+    StoreEntry("Folder2", temp.Path(), 1, 0);
+    StoreEntry("Folder3", temp / "Lost", 0, 1);
+    CreateConfigWindow();
+    Form().Show();
+    const TStringGrid& grid = Form().StringGrid;
+    ASSERT_TRUE(WaitUntil([&] { return !grid.CellTip(colFolder, 1).empty() && !grid.CellTip(colFolder, 3).empty(); }));
+    const HWND form = Form().Handle();
+    RECT before;
+    GetWindowRect(form, &before);
+    ExpectTipsOverTheirCells(grid);
+    MoveToDpi(form, 144, SuggestedPlace(form, 144));
+    ExpectTipsOverTheirCells(grid);
+    MoveToDpi(form, 96, before);
+    ExpectTipsOverTheirCells(grid);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // Settings the window cannot read: every value it can read is shown, each one
 // it cannot is shown as its default and named in one error box, and Close
-// writes what the window shows. A showing that stopped before it loaded
-// anything leaves the store to Close as it is.
+// writes what the window shows.
 #include <algorithm>
 #include "ConfigTestSupport.h"
 #include "platform/Application.h"
@@ -141,7 +140,7 @@ TEST_F(UnreadableSettingsTest, ABrokenEntryAmongTenHidesNoneAndCloseKeepsTenEntr
     EXPECT_TRUE(messages->Shown.empty());
 }
 
-TEST_F(UnreadableSettingsTest, AShowingThatStoppedBeforeItsLoadLeavesTheStoreToCloseAsItIs) {
+TEST_F(UnreadableSettingsTest, AStyleSheetFolderThatCannotBeReadLeavesTheRowsShownAndTheirStyleSheetsAsStored) {
     struct Case {
         const char* Name;
         bool ShownBefore;  // a first showing loaded the store without error
@@ -163,28 +162,31 @@ TEST_F(UnreadableSettingsTest, AShowingThatStoppedBeforeItsLoadLeavesTheStoreToC
             Form().CloseBtn.Click();
             ASSERT_TRUE(messages->Shown.empty());
         }
-        // The report generator's style sheet value can no longer be read:
-        // the showing stops before it loads the settings.
+        // The report generator's style sheet value can no longer be read: the
+        // window says so once and shows every row, the style sheets as stored.
         SetRegString(HKEY_CURRENT_USER, kTabulonKey, "StyleSheetFile", "x", REG_MULTI_SZ);
         const std::vector<std::string> before = WholeStore();
         Form().Show();
-        ASSERT_FALSE(messages->Shown.empty());
+        ASSERT_EQ(messages->Shown.size(), 1u);
         EXPECT_NE(messages->Shown[0].Text.find("StyleSheetFile"), std::string::npos) << messages->Shown[0].Text;
-        EXPECT_TRUE(Form().StringGrid.Cells(colFolder, 1).empty());
+        EXPECT_EQ(WhatTheWindowShows(), (std::vector<std::string>{"C:\\Jobs||Yes|No|Summary|",
+                                                                  "C:\\Other||No|Yes|<None>|", "interval 45",
+                                                                  "sub-folders"}));
         Form().CloseBtn.Click();
         EXPECT_FALSE(Form().ConfigurationOpen);
         EXPECT_EQ(WholeStore(), before);
 
-        // A folder the user adds then goes beside the entries it did not load.
+        // A folder the user adds goes beside them; theirs stay as they were.
         Form().Show();
         Form().StringGrid.SetFocus();
-        Form().StringGrid.SetCells(colFolder, 1, "D:\\New");
-        Form().StringGrid.SetCells(colKappel, 1, "Yes");
+        Form().StringGrid.SetCells(colFolder, 3, "D:\\New");
+        Form().StringGrid.SetCells(colKappel, 3, "Yes");
         Form().CloseBtn.Click();
         EXPECT_EQ(StoredString(EntryKey("Folder1"), "Path"), "C:\\Jobs");
         EXPECT_EQ(StoredString(EntryKey("Folder1"), "StyleSheet"), "Summary");
         EXPECT_EQ(StoredString(EntryKey("Folder2"), "Path"), "C:\\Other");
-        EXPECT_EQ(StoredString(EntryKey("Folder11"), "Path"), "D:\\New");
+        EXPECT_EQ(StoredString(EntryKey("Folder2"), "StyleSheet"), "<None>");
+        EXPECT_EQ(StoredString(EntryKey("Folder3"), "Path"), "D:\\New");
         EXPECT_EQ(StoredDword(kSettingsKey, "FolderCheckIntervalInSeconds"), 45u);
         EXPECT_EQ(StoredDword(kSettingsKey, "ProcessSubFolderFiles"), 1u);
         Application().DestroyForms();

@@ -126,7 +126,7 @@ TEST_F(ConvertFileTest, AMissingExportIsNotCalled) {
     EXPECT_EQ(Log(), "");
 }
 
-TEST_F(ConvertFileTest, ALibraryThatCannotBeFoundIsLoggedOncePerDay) {
+TEST_F(ConvertFileTest, ALibraryThatCannotBeFoundIsLoggedWithTheSystemsReasonOncePerDay) {
     DeleteFileA(LibraryPath(cfValdric, 1069).c_str());
     const std::string missing = Job("missing.job", "inspect.pelqor=1,1069\n");
     const std::string unregistered = Job("unregistered.job", "inspect.pelqor=1,1100\n");
@@ -138,8 +138,10 @@ TEST_F(ConvertFileTest, ALibraryThatCannotBeFoundIsLoggedOncePerDay) {
     GetLocalTime(&now);
     char today[64] = {};
     GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, today, sizeof(today));
-    EXPECT_EQ(Log(), "Cannot locate the required file converter " + LibraryPath(cfValdric, 1069) + ".) Date: " +
-                         today + "\r\nCannot locate the required file converter .) Date: " + today + "\r\n");
+    // A library that is not registered was never tried: there is no reason to give.
+    EXPECT_EQ(Log(), "Cannot locate the required file converter " + LibraryPath(cfValdric, 1069) + ".) " +
+                         SystemErrorMessage(ERROR_MOD_NOT_FOUND) + " Date: " + today +
+                         "\r\nCannot locate the required file converter .) Date: " + today + "\r\n");
     EXPECT_TRUE(messages->Shown.empty());
 }
 

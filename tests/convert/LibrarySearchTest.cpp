@@ -3,10 +3,14 @@
 // from; system libraries in the system folder only; and no converter at all
 // for a family whose folder is not named.
 #include <windows.h>
+#include <algorithm>
+#include <vector>
 #include "convert/ConverterFixtures.h"
 #include "convert/ConverterLibrary.h"
 #include "convert/ConverterLocation.h"
+#include "platform/Exception.h"
 #include "platform/Files.h"
+#include "platform/ImportedLibraries.h"
 #include "platform/LibrarySearch.h"
 #include "platform/PathKey.h"
 #include "support/TestSupport.h"
@@ -32,6 +36,26 @@ public:
     ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
 
 private:
+    std::string previous_;
+};
+
+// Puts a folder first on PATH for its lifetime, as a vendor's installer does
+// for its shared runtime.
+class ScopedPathFolder {
+public:
+    explicit ScopedPathFolder(const std::string& folder) {
+        char previous[32768] = {};
+        const DWORD length = GetEnvironmentVariableA("PATH", previous, sizeof(previous));
+        had_ = length > 0 && length < sizeof(previous);
+        previous_ = had_ ? previous : "";
+        SetEnvironmentVariableA("PATH", (folder + (had_ ? ";" + previous_ : std::string())).c_str());
+    }
+    ~ScopedPathFolder() { SetEnvironmentVariableA("PATH", had_ ? previous_.c_str() : nullptr); }
+    ScopedPathFolder(const ScopedPathFolder&) = delete;
+    ScopedPathFolder& operator=(const ScopedPathFolder&) = delete;
+
+private:
+    bool had_ = false;
     std::string previous_;
 };
 
@@ -70,6 +94,64 @@ TEST_F(LibrarySearchTest, AConvertersDependencyIsFoundInItsOwnFolderAndNeverInTh
         EXPECT_EQ(PathKey(ModulePath(GetModuleHandleA(kDependency))), PathKey(converters / kDependency));
     }
     EXPECT_EQ(GetModuleHandleA(kDependency), nullptr);
+}
+
+// A converter whose vendor keeps a shared runtime in a folder on PATH: the
+// restricted search leaves PATH out (on Windows as under Wine), so the load
+// is tried once more in the classic order, the converter's own folder first.
+// The current folder is searched neither time.
+TEST_F(LibrarySearchTest, AConvertersDependencyFoundOnlyInAFolderOnPathIsLoadedFromThere) {
+    TempDir runtime, converters, current;
+    ASSERT_TRUE(CopyFileA(DependencyFixture().c_str(), (runtime / kDependency).c_str(), FALSE));
+    InstallLibrary("fixture_dependent.dll", converters / "fixture_dependent.dll");
+    const ScopedPathFolder onPath(runtime.Path());
+    const ScopedCurrentFolder started(current.Path());
+    {
+        DWORD error = ERROR_SUCCESS;
+        const ConverterModule library = LoadConverterLibrary(converters / "fixture_dependent.dll", error);
+        ASSERT_TRUE(library) << SystemErrorMessage(error);
+        const auto answer = FindConverterExport<int (*)()>(library, "FixtureDependentAnswer");
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer(), 42);
+        EXPECT_EQ(PathKey(ModulePath(GetModuleHandleA(kDependency))), PathKey(runtime / kDependency));
+    }
+    EXPECT_EQ(GetModuleHandleA(kDependency), nullptr);
+
+    // Beside the converter, the converter's own copy comes first.
+    ASSERT_TRUE(CopyFileA(DependencyFixture().c_str(), (converters / kDependency).c_str(), FALSE));
+    {
+        const ConverterModule library = LoadConverterLibrary(converters / "fixture_dependent.dll");
+        ASSERT_TRUE(library);
+        EXPECT_EQ(PathKey(ModulePath(GetModuleHandleA(kDependency))), PathKey(converters / kDependency));
+    }
+    EXPECT_EQ(GetModuleHandleA(kDependency), nullptr);
+}
+
+TEST_F(LibrarySearchTest, AConverterWhoseDependencyIsNowhereDoesNotLoadAndTheSystemSaysWhy) {
+    TempDir converters, current;
+    InstallLibrary("fixture_dependent.dll", converters / "fixture_dependent.dll");
+    // Only in the current folder, which no search of ours looks in.
+    ASSERT_TRUE(CopyFileA(DependencyFixture().c_str(), (current / kDependency).c_str(), FALSE));
+    const ScopedCurrentFolder started(current.Path());
+    DWORD error = ERROR_SUCCESS;
+    EXPECT_FALSE(LoadConverterLibrary(converters / "fixture_dependent.dll", error));
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(GetModuleHandleA(kDependency), nullptr);
+    // No file at all is no missing dependency either; nothing is tried twice.
+    EXPECT_FALSE(LoadConverterLibrary(converters / "pelqor9999.dll", error));
+    EXPECT_NE(error, static_cast<DWORD>(ERROR_SUCCESS));
+}
+
+TEST_F(LibrarySearchTest, TheLibrariesALibraryNeedsAreReadFromItsFileWithoutLoadingIt) {
+    const std::vector<std::string> names = ImportedLibraries(FixtureLibrary("fixture_dependent.dll"));
+    EXPECT_NE(std::find_if(names.begin(), names.end(),
+                           [](const std::string& name) { return lstrcmpiA(name.c_str(), kDependency) == 0; }),
+              names.end());
+    EXPECT_EQ(GetModuleHandleA("fixture_dependent.dll"), nullptr);
+    TempDir other;
+    WriteTextFile(other / "text.dll", "MZ but nothing more");
+    EXPECT_TRUE(ImportedLibraries(other / "text.dll").empty());
+    EXPECT_TRUE(ImportedLibraries(other / "missing.dll").empty());
 }
 
 TEST_F(LibrarySearchTest, ASystemLibraryComesFromTheSystemFolderOnly) {
