@@ -3,6 +3,7 @@
 #include "convert/ConvertTestSupport.h"
 #include "convert/ConverterLocation.h"
 #include "platform/Application.h"
+#include "platform/Exception.h"
 #include "platform/Files.h"
 
 namespace {
