@@ -29,14 +29,24 @@ template_registry_whole() {
 }
 
 # template_seen_at_once PREFIX [REG]: does what a run does the moment the
-# template is ready (copies it and starts Wine on the copy) and asks the
-# copy's own server, through REG (Wine's reg.exe by default; the guest names
-# the 32-bit one), for the keys the recipe wrote. Says what is missing.
+# template is ready, registry files first: copies it and starts Wine on the
+# copy. The copy's registry files must hold the keys the recipe wrote, and
+# the copy's own server, asked through REG (Wine's reg.exe by default; the
+# guest names the 32-bit one), must answer with them. Says what is missing.
 template_seen_at_once() {
     copy=$(mktemp -d /tmp/template-copy.XXXXXX)
-    cp -a "$1/." "$copy/"
-    reg_exe=${2:-reg}
+    # A prefix the server has not yet written its registry to has none.
+    cp -a "$1"/*.reg "$copy/" 2>/dev/null || true
     seen=0
+    if ! template_registry_whole "$copy"; then
+        echo "template: the registry files of $1, copied at once, lack the keys written to it" >&2
+        seen=1
+    fi
+    for entry in "$1"/* "$1"/.[!.]*; do
+        case $entry in *.reg | */.[!.]\*) continue ;; esac
+        cp -a "$entry" "$copy/"
+    done
+    reg_exe=${2:-reg}
     query() {
         env -i HOME=/root PATH=/usr/bin:/bin WINEPREFIX="$copy" WINEDEBUG=-all \
             WINEDLLOVERRIDES='mscoree=;mshtml=;winemenubuilder.exe=' /usr/lib/wine/wine64 "$reg_exe" query "$@" \
@@ -52,7 +62,7 @@ template_seen_at_once() {
             seen=1
         fi
     done
-    env -i WINEPREFIX="$copy" /usr/lib/wine/wineserver -k 2>/dev/null
+    env -i WINEPREFIX="$copy" /usr/lib/wine/wineserver -k 2>/dev/null || true
     env -i WINEPREFIX="$copy" /usr/lib/wine/wineserver -w
     rm -rf "$copy"
     return $seen

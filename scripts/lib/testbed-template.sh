@@ -4,8 +4,8 @@
 # registry view, so a crash ends the program at once with an exit code
 # instead of hanging the run. Runs inside the test bed tree as root; the
 # recipe makes /root/prefix with it, and it can make a throw-away one in an
-# existing tree too. Fails when a copy taken the moment it is done would not
-# see the registry it wrote.
+# existing tree too (a minute or two, where a new tree takes many). Fails
+# when a copy taken the moment it is done would not see the registry it wrote.
 # Usage: testbed-template.sh PREFIX
 set -eu
 prefix=${1:?usage: testbed-template.sh PREFIX}
@@ -24,8 +24,4 @@ done
 # for another prefix's server) writes the registry when it ends, a few
 # seconds after the last program; until then the files lack the last writes.
 env -i WINEPREFIX="$prefix" /usr/lib/wine/wineserver -w
-if ! template_registry_whole "$prefix"; then
-    echo "template: the registry files of $prefix lack the keys written to it" >&2
-    exit 1
-fi
 template_seen_at_once "$prefix"
