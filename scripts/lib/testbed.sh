@@ -100,13 +100,17 @@ testbed_run() {
     # namespace's first process, and with it every process of the run. The
     # network namespace of its own keeps the display's abstract socket, which
     # X clients try first, out of reach of other runs' programs.
+    mkdir -p "$HALVORN_TESTBED_CACHE/runs"
+    local place
+    place=$(mktemp -d "$HALVORN_TESTBED_CACHE/runs/view.XXXXXX")
     unshare --mount --propagation private --pid --fork --kill-child --net -- \
-        bash "$HALVORN_ROOT/scripts/lib/testbed-session.sh" "$HALVORN_TESTBED" "${binds[*]}" "$@" &
+        bash "$HALVORN_ROOT/scripts/lib/testbed-session.sh" "$place" "$HALVORN_TESTBED" "${binds[*]}" "$@" &
     local run=$!
-    trap "kill -KILL $run 2>/dev/null; exit 130" INT TERM HUP
+    trap "kill -KILL $run 2>/dev/null; wait $run 2>/dev/null; rmdir '$place'; exit 130" INT TERM HUP
     local status=0
     wait "$run" || status=$?
     trap - INT TERM HUP
+    rmdir "$place"
     exec {lock}>&-
     return $status
 }
