@@ -51,6 +51,8 @@ public:
     void HandleMessage();
     // Handles every message that is waiting.
     void ProcessMessages();
+    // Handles one waiting message; false when none waits.
+    bool ProcessMessage();
     void Terminate() noexcept;
     bool Terminated() const noexcept { return terminated_; }
     void BringToFront() noexcept;
@@ -79,7 +81,6 @@ public:
     HCURSOR CurrentCursorHandle() const noexcept;
 
 private:
-    bool ProcessMessage();
     void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearSlot);
 
     struct OwnedForm {
