@@ -53,4 +53,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$tree/tmp/halvorn"
 cp "$here/testbed-template.sh" "$here/template-check.sh" "$tree/tmp/halvorn/"
 in_tree sh /tmp/halvorn/testbed-template.sh /root/prefix
-rm -rf "$tree/tmp/halvorn" "$tree"/tmp/.wine-*
+# Every run brings a /tmp of its own.
+find "$tree/tmp" -mindepth 1 -delete
