@@ -158,12 +158,20 @@ Clock Now() {
     return now;
 }
 
-// The median of a figure and its spread over the rounds.
-void PrintRatio(const char* name, const std::vector<double>& ratios, int rounds) {
+// The value below which the given share of the values lie.
+double Quantile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+// The median of a ratio and its spread: the middle half of the values, and
+// all of them.
+void PrintRatio(const char* name, const std::vector<double>& ratios) {
     std::printf("%s: %.2f\n", name, Median(ratios));
-    std::printf("%s spread: %.2f to %.2f over %d rounds (each entry's pass beside its listing)\n", name,
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                rounds);
+    std::printf("%s spread: middle half %.2f to %.2f, all %.2f to %.2f, of %zu measurements (each an entry's "
+                "pass beside its own listing)\n",
+                name, Quantile(ratios, 0.25), Quantile(ratios, 0.75), Quantile(ratios, 0.0), Quantile(ratios, 1.0),
+                ratios.size());
 }
 
 // The converter families registered the way the maker's installer does, with
@@ -241,8 +249,9 @@ int main(int argc, char** argv) {
     };
 
     // The pass and its floors are measured side by side, entry by entry, the
-    // order turned at each: a machine whose load changes from one moment to
-    // the next changes a round's ratios far less than its times.
+    // order turned at each, and the ratio taken of each entry's pass and its
+    // own listing: on a machine whose load changes from one moment to the
+    // next, a burst spoils a few of these, and their median stays.
     std::vector<double> passTimes, listingTimes, floorTimes, passListing, passFloor;
     int existing = 0, listed = 0;
     for (int round = 0; round <= rounds; ++round) {
@@ -250,20 +259,21 @@ int main(int argc, char** argv) {
         existing = listed = 0;
         for (size_t e = 0; e < entries.size(); ++e) {
             const std::string& entry = entries[e];
+            double entryPass = 0, entryListing = 0, entryFloor = 0;
             auto timePass = [&] {
                 const Clock a = Now();
                 TrayForm->ProcessFolder(entry, kStyleSheet, true, true);
-                passTime += Seconds(a, Now());
+                entryPass = Seconds(a, Now());
             };
             auto timeListing = [&] {
                 const Clock a = Now();
                 listed += ListingWalk(entry);
-                listingTime += Seconds(a, Now());
+                entryListing = Seconds(a, Now());
             };
             auto timeFloor = [&] {
                 const Clock a = Now();
                 existing += FloorWalk(entry, "htm");
-                floorTime += Seconds(a, Now());
+                entryFloor = Seconds(a, Now());
             };
             if ((round + e) % 2 == 0) {
                 timePass();
@@ -274,13 +284,17 @@ int main(int argc, char** argv) {
                 timeListing();
                 timePass();
             }
+            passTime += entryPass;
+            listingTime += entryListing;
+            floorTime += entryFloor;
+            if (round == 0) continue;  // warm-up
+            passListing.push_back(entryPass / entryListing);
+            passFloor.push_back(entryPass / entryFloor);
         }
-        if (round == 0) continue;  // warm-up
+        if (round == 0) continue;
         passTimes.push_back(passTime);
         listingTimes.push_back(listingTime);
         floorTimes.push_back(floorTime);
-        passListing.push_back(passTime / listingTime);
-        passFloor.push_back(passTime / floorTime);
     }
     const double pass = Median(passTimes), listing = Median(listingTimes), floor = Median(floorTimes);
     std::printf("job files: %d, entries listed per walk: %d, existence tests that found a file: %d\n", made, listed,
@@ -288,7 +302,7 @@ int main(int argc, char** argv) {
     std::printf("pass (ProcessFolder over all entries): %.1f ms\n", pass * 1000);
     std::printf("listing-only floor (one search per folder, nothing else): %.1f ms\n", listing * 1000);
     std::printf("today's floor (one search per folder and every existence test): %.1f ms\n", floor * 1000);
-    PrintRatio("pass/listing ratio", passListing, rounds);
+    PrintRatio("pass/listing ratio", passListing);
     std::printf("(target: at most 1.20; pass/today's floor: %.2f)\n", Median(passFloor));
 
     TrayForm->FileCalls = {};
