@@ -1,48 +1,58 @@
 #include "app/FolderListing.h"
+#include <algorithm>
 #include <string_view>
+#include <type_traits>
 
 namespace {
 
-// The key of a name: its letters folded as the file system folds them when it
-// compares names, with the system's own upper-case mapping for every
-// character it maps, so that two names the file system takes for one give one
-// key. A name all in ASCII after folding is its own bytes; any other is
-// marked and held as its wide characters. Empty when the name cannot be
-// folded.
-std::string Key(std::wstring_view name) {
-    std::string key;
-    key.reserve(name.size());
-    for (wchar_t c : name) {
-        if (c >= 0x80) break;
-        key += static_cast<char>(c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c);
-    }
-    if (key.size() == name.size()) return key;
+bool IsAscii(std::string_view name) {
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
 
+// An ASCII name's key: its letters in upper case.
+template <typename Char>
+void FoldAscii(std::basic_string_view<Char> name, std::string& key) {
+    key.clear();
+    for (Char c : name) key += static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+}
+
+// Makes key the key of a name: its letters folded as the file system folds
+// them when it compares names, with the system's own upper-case mapping for
+// every character it maps, so that two names the file system takes for one
+// give one key. A name all in ASCII after folding is its own bytes; any
+// other is marked and held as its wide characters. False, with key empty,
+// when the name cannot be folded.
+bool FoldKey(std::wstring_view name, std::string& key) {
+    bool ascii = true;
+    for (wchar_t c : name)
+        if (c >= 0x80) ascii = false;
+    if (ascii) {
+        FoldAscii(name, key);
+        return !key.empty();
+    }
+    key.clear();
     const int length = static_cast<int>(name.size());
     std::wstring folded(name.size(), L'\0');
     if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), length, folded.data(), length, nullptr,
                       nullptr, 0) != length)
-        return {};
+        return false;
     for (wchar_t c : folded) {
         if (c >= 0x80) {
             key.assign(1, '\x01');
             key.append(reinterpret_cast<const char*>(folded.data()), folded.size() * sizeof(wchar_t));
-            return key;
+            return true;
         }
     }
     // Folded into ASCII alone (a long s is an S): the key of that ASCII name.
-    key.clear();
-    for (wchar_t c : folded) key += static_cast<char>(c);
-    return key;
+    FoldAscii(std::wstring_view(folded), key);
+    return true;
 }
 
 // A name the program asks about, in the user's code page, as the file system
 // receives it through the 8-bit calls. Empty when it is no valid text.
 std::wstring Widen(std::string_view name) {
-    bool ascii = true;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-    if (ascii) return std::wstring(name.begin(), name.end());
     const int size = static_cast<int>(name.size());
     std::wstring wide(name.size(), L'\0');
     const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), size);
@@ -50,9 +60,19 @@ std::wstring Widen(std::string_view name) {
     return wide;
 }
 
-std::string Key(std::string_view name) {
-    const std::wstring wide = Widen(name);
-    return wide.empty() ? std::string() : Key(std::wstring_view(wide));
+// Makes key the key of a name the program asks about. A name outside ASCII
+// is widened first, into wide; an ASCII name leaves wide empty.
+bool FoldAskedKey(std::string_view name, std::string& key, std::wstring& wide) {
+    if (IsAscii(name)) {
+        FoldAscii(name, key);
+        return !key.empty();
+    }
+    wide = Widen(name);
+    if (wide.empty()) {
+        key.clear();
+        return false;
+    }
+    return FoldKey(wide, key);
 }
 
 bool IsDeviceName(std::string_view key) {
@@ -68,29 +88,37 @@ bool IsDeviceName(std::string_view key) {
 // dot or blank (which the system strips), no device name. Checked character
 // by character: in a double-byte code page the second byte of a character
 // may be a "\" or a "|".
-bool IsPlainName(std::wstring_view name, std::string_view key) {
-    if (key.empty() || name.empty() || name.back() == L'.' || name.back() == L' ') return false;
-    for (wchar_t c : name)
-        if (c < 0x20 || std::wstring_view(L"\\/:*?\"<>|").find(c) != std::wstring_view::npos) return false;
+template <typename Char>
+bool IsPlainName(std::basic_string_view<Char> name, std::string_view key) {
+    if (key.empty() || name.empty() || name.back() == '.' || name.back() == ' ') return false;
+    for (Char c : name) {
+        if (static_cast<std::make_unsigned_t<Char>>(c) < 0x20) return false;
+        switch (c) {
+        case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': return false;
+        default: break;
+        }
+    }
     return !IsDeviceName(key);
 }
 
 }  // namespace
 
-void FolderListing::Add(const WIN32_FIND_DATAW& entry) {
-    const std::wstring_view name = entry.cFileName;
+void FolderListing::Add(std::wstring_view name, std::wstring_view alias, DWORD attributes) {
     if (name == L"." || name == L"..") return;
-    const std::string key = Key(name);
-    if (key.empty())
-        namesUnsure_ = true;
+    if (FoldKey(name, key_))
+        AddName(names_, key_, listed_, attributes);
     else
-        AddName(names_, key, listed_, entry.dwFileAttributes);
-    if (entry.cAlternateFileName[0] != L'\0') aliases_.push_back({entry.cAlternateFileName, listed_, entry.dwFileAttributes});
+        namesUnsure_ = true;
+    if (!alias.empty()) {
+        aliases_.push_back(
+            {static_cast<uint32_t>(aliasNames_.size()), static_cast<uint32_t>(alias.size()), listed_, attributes});
+        aliasNames_.append(alias);
+    }
     ++listed_;
 }
 
-void FolderListing::AddName(Index& index, const std::string& key, int listed, DWORD attributes) {
-    Entry& found = index[key];
+void FolderListing::AddName(NameIndex& index, const std::string& key, int listed, DWORD attributes) {
+    NameIndex::Entry& found = index.Get(key);
     // A long name and its own short alias are one file.
     if (found.Listed == listed) return;
     ++found.Matches;
@@ -101,15 +129,15 @@ void FolderListing::AddName(Index& index, const std::string& key, int listed, DW
     found.Sure = found.Sure && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-const FolderListing::Index& FolderListing::Aliases() {
+NameIndex& FolderListing::Aliases() {
     if (!aliasesIndexed_) {
         aliasesIndexed_ = true;
+        std::string key;
         for (const Alias& alias : aliases_) {
-            const std::string key = Key(std::wstring_view(alias.Name));
-            if (key.empty())
-                namesUnsure_ = true;
-            else
+            if (FoldKey(std::wstring_view(aliasNames_).substr(alias.Offset, alias.Length), key))
                 AddName(aliasIndex_, key, alias.Listed, alias.Attributes);
+            else
+                namesUnsure_ = true;
         }
     }
     return aliasIndex_;
@@ -117,39 +145,36 @@ const FolderListing::Index& FolderListing::Aliases() {
 
 bool FolderListing::FileExists(const std::string& folder, const std::string& name, TFileCalls* calls) {
     auto ask = [&] { return ::FileExists(folder + name, calls); };
-    const std::wstring wide = Widen(name);
-    const std::string key = wide.empty() ? std::string() : Key(std::wstring_view(wide));
+    std::wstring wide;
+    const bool keyed = FoldAskedKey(name, key_, wide);
     // A path too long for the file system's 8-bit look-up is answered from
     // the listing too: asked, the file system would call every such file
     // missing, and its report would be launched again on every pass.
-    if (!IsPlainName(wide, key)) return ask();
-    const auto found = names_.find(key);
+    if (!keyed || !(wide.empty() ? IsPlainName(std::string_view(name), key_) : IsPlainName(std::wstring_view(wide), key_)))
+        return ask();
+    const NameIndex::Entry* found = names_.Find(key_);
     // A name not listed may be a short alias. The system makes aliases with a
     // "~", so only a name with one may be both one entry's name and another's
     // alias.
-    const Entry* alias = nullptr;
-    if (found == names_.end() || key.find('~') != std::string::npos) {
-        const Index& aliases = Aliases();
-        const auto foundAlias = aliases.find(key);
-        if (foundAlias != aliases.end()) alias = &foundAlias->second;
-    }
-    if (found == names_.end() && !alias) return namesUnsure_ ? ask() : false;
-    const Entry* entry = found != names_.end() ? &found->second : alias;
-    if (found != names_.end() && alias && alias->Listed != entry->Listed) return ask();
+    const NameIndex::Entry* alias = nullptr;
+    if (!found || std::find(key_.begin(), key_.end(), '~') != key_.end()) alias = Aliases().Find(key_);
+    if (!found && !alias) return namesUnsure_ ? ask() : false;
+    const NameIndex::Entry* entry = found ? found : alias;
+    if (found && alias && alias->Listed != entry->Listed) return ask();
     if (!entry->Sure || entry->Matches != 1) return ask();
     return !entry->Directory;
 }
 
 void FolderListing::Forget(const std::string& name) {
-    const std::string key = Key(std::string_view(name));
-    if (!key.empty()) names_[key].Sure = false;
+    std::wstring wide;
+    if (FoldAskedKey(name, key_, wide)) names_.Get(key_).Sure = false;
 }
 
 bool FolderListing::IsAnotherEntrysAlias(const std::string& name) {
     if (name.find('~') == std::string::npos) return false;
-    const std::string key = Key(std::string_view(name));
-    if (key.empty()) return false;
-    const auto found = names_.find(key);
-    if (found != names_.end() && found->second.Listed >= 0) return false;
-    return Aliases().count(key) != 0;
+    std::wstring wide;
+    if (!FoldAskedKey(name, key_, wide)) return false;
+    const NameIndex::Entry* found = names_.Find(key_);
+    if (found && found->Listed >= 0) return false;
+    return Aliases().Find(key_) != nullptr;
 }

@@ -3,15 +3,20 @@
 // file system's own look-up of that name would answer, without asking it.
 #pragma once
 #include <windows.h>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
+#include "app/NameIndex.h"
 #include "platform/Files.h"
 
 class FolderListing {
 public:
     // Takes one entry of the folder's wide search, "." and ".." included.
-    void Add(const WIN32_FIND_DATAW& entry);
+    void Add(const WIN32_FIND_DATAW& entry) { Add(entry.cFileName, entry.cAlternateFileName, entry.dwFileAttributes); }
+    // The same for an entry's long name, short alias (empty when it has
+    // none) and attributes.
+    void Add(std::wstring_view name, std::wstring_view alias, DWORD attributes);
 
     // True only for an existing file (a directory does not count), as
     // FileExists(folder + name) would answer at the time of the search, and
@@ -30,29 +35,27 @@ public:
     bool IsAnotherEntrysAlias(const std::string& name);
 
 private:
-    struct Entry {
-        int Listed = -1;    // which entry of the search gave the name
-        int Matches = 0;    // listed names that fold to this key
-        bool Directory = false;
-        bool Sure = true;   // false: the file system answers for it
-    };
-    using Index = std::unordered_map<std::string, Entry>;
     struct Alias {
-        std::wstring Name;
+        uint32_t Offset;  // in aliasNames_
+        uint32_t Length;
         int Listed;
         DWORD Attributes;
     };
-    static void AddName(Index& index, const std::string& key, int listed, DWORD attributes);
+    static void AddName(NameIndex& index, const std::string& key, int listed, DWORD attributes);
     // The short aliases, indexed the first time a name needs them.
-    const Index& Aliases();
+    NameIndex& Aliases();
 
     // Long names by key: the name folded as the file system folds names.
-    Index names_;
+    NameIndex names_;
+    // The aliases as listed, one after the other.
+    std::wstring aliasNames_;
     std::vector<Alias> aliases_;
-    Index aliasIndex_;
+    NameIndex aliasIndex_;
     bool aliasesIndexed_ = false;
     // A listed name that could not be folded: a name not found may still be
     // one of those.
     bool namesUnsure_ = false;
     int listed_ = 0;
+    // The key in the making, kept for its room.
+    std::string key_;
 };

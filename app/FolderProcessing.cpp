@@ -51,9 +51,8 @@ bool EndsWithNoCase(std::wstring_view name, std::wstring_view suffix) {
 // Whether the directory search for "*" + extension would find this entry: it
 // matches the long name, and also the short 8.3 alias that the file system
 // may keep beside it.
-bool MatchesExtension(const WIN32_FIND_DATAW& data, std::wstring_view extension) {
-    return EndsWithNoCase(data.cFileName, extension) ||
-           (data.cAlternateFileName[0] != L'\0' && EndsWithNoCase(data.cAlternateFileName, extension));
+bool MatchesExtension(std::wstring_view name, std::wstring_view alias, std::wstring_view extension) {
+    return EndsWithNoCase(name, extension) || (!alias.empty() && EndsWithNoCase(alias, extension));
 }
 
 // The name the entry is taken by; false when it is left out. An entry the
@@ -85,8 +84,9 @@ bool SearchFolder(const std::string& folder, ListedFolder* files, std::vector<st
         return DirectoryExists(folder);
     }
     do {
-        if (files) files->Names.Add(data);
+        const std::wstring_view found = data.cFileName, alias = data.cAlternateFileName;
         const DWORD attributes = data.dwFileAttributes;
+        if (files) files->Names.Add(found, alias, attributes);
         std::string name;
         if (attributes & faDirectory) {
             // The program's own work folder holds no one's job files.
@@ -98,11 +98,11 @@ bool SearchFolder(const std::string& folder, ListedFolder* files, std::vector<st
             // A linked folder (symbolic link, junction, mount point) is not
             // walked into: a link to a folder above it makes a tree without end.
             if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-            if (std::wstring_view(data.cFileName) == L"." || std::wstring_view(data.cFileName) == L"..") continue;
+            if (found == L"." || found == L"..") continue;
             if (TakeName(data, files, name)) subFolders->push_back(std::move(name));
         } else if (files && !(attributes & faVolumeID)) {
-            const bool job = MatchesExtension(data, L".job");
-            if (!job && !MatchesExtension(data, L".vmk")) continue;
+            const bool job = MatchesExtension(found, alias, L".job");
+            if (!job && !MatchesExtension(found, alias, L".vmk")) continue;
             if (TakeName(data, files, name)) (job ? files->Jobs : files->Exports).push_back(std::move(name));
         }
     } while (FindNextFileW(find.get(), &data));
@@ -232,6 +232,11 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         return;
 
     ConversionPass& conversions = pass.Conversions;
+    // The style sheet is read for the entry once, when its first folder with
+    // job files or exports needs it: read for every folder, its file and the
+    // registry cost a tree of many folders more than the existence tests.
+    std::string styleSheetPath, extension;
+    bool styleSheetRead = false, folderReports = reports;
 
     // The existence tests are answered from the folder's search.
     for (ListedFolder& listed : folders) {
@@ -254,13 +259,12 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
             }
         }
         if (listed.Jobs.empty() && listed.Exports.empty()) continue;
-        std::string styleSheetPath, extension;
-        bool folderReports = reports;
-        if (reports) {
+        if (reports && !styleSheetRead) {
+            styleSheetRead = true;
             // A style sheet that cannot be read, or a style sheet folder whose
-            // registry value cannot, leaves this folder without its reports,
-            // not the pass without its other work. Whichever of its two files
-            // it is, a style sheet is one cause.
+            // registry value cannot, leaves the entry's folders without their
+            // reports, not the pass without its other work. Whichever of its
+            // two files it is, a style sheet is one cause.
             std::string cause = report_generator::kUserKeyPlace;
             try {
                 styleSheetPath = StyleSheetPath(styleSheet);

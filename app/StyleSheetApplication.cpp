@@ -111,7 +111,9 @@ bool TTrayForm::LaunchReportGenerator(const std::string& input, const std::strin
     launch.nShow = SW_SHOWNORMAL;
     const bool started = ShellExecuteExA(&launch) != FALSE;
     if (started) ReportRuns.Add(report, UniqueKernelHandle(launch.hProcess), std::move(claim));
-    // Keeps the icon and its menu answering while a pass launches many reports.
-    Application().HandleMessage();
+    // Keeps the icon and its menu answering while a pass launches many
+    // reports. Only the messages that wait: waiting for one would wait for
+    // the timer's next tick, a whole interval for each report.
+    Application().ProcessMessages();
     return started;
 }

@@ -4,13 +4,15 @@
 // existence tests as well. It counts the file-system calls of a steady-state
 // pass. Then, with the Kappel and Velmark files gone and the converter
 // libraries missing, it measures a failing pass, the same work with every job
-// file asking its converter look-ups afresh, and where that time goes.
+// file asking its converter look-ups afresh, and where that time goes. Last
+// it measures a pass that launches reports against the same launches alone.
 //
 //   folder_processing_bench [folders] [sub-folders per folder] [job files]
 //
 // Builds the tree in the temporary folder, measures in alternation, prints
 // the median of each figure and the ratios, and removes the tree again.
 #include <windows.h>
+#include <shellapi.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <vector>
 #include "app/ConvertControl.h"
 #include "config/DefineFolders.h"
+#include "config/Settings.h"
 #include "convert/ConversionLog.h"
 #include "convert/ConversionPass.h"
 #include "convert/ConverterLibrary.h"
@@ -140,11 +143,35 @@ void SetString(HKEY root, const std::string& key, const char* name, const std::s
     RegSetValueExA(opened, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), static_cast<DWORD>(value.size() + 1));
 }
 
+// The folder of this program, ending with "\\".
+std::string OwnFolder() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string file(path, length);
+    return file.substr(0, file.find_last_of('\\') + 1);
+}
+
 using Clock = LARGE_INTEGER;
 Clock Now() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return now;
+}
+
+// The value below which the given share of the values lie.
+double Quantile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+// The median of a ratio and its spread: the middle half of the values, and
+// all of them.
+void PrintRatio(const char* name, const std::vector<double>& ratios) {
+    std::printf("%s: %.2f\n", name, Median(ratios));
+    std::printf("%s spread: middle half %.2f to %.2f, all %.2f to %.2f, of %zu measurements (each an entry's "
+                "pass beside its own listing)\n",
+                name, Quantile(ratios, 0.25), Quantile(ratios, 0.75), Quantile(ratios, 0.0), Quantile(ratios, 1.0),
+                ratios.size());
 }
 
 // The converter families registered the way the maker's installer does, with
@@ -176,7 +203,7 @@ int main(int argc, char** argv) {
     const int folders = argc > 1 ? std::atoi(argv[1]) : 10;
     const int subFolders = argc > 2 ? std::atoi(argv[2]) : 9;
     const int jobs = argc > 3 ? std::atoi(argv[3]) : 10000;
-    const int rounds = 7;
+    const int rounds = 11;
     if (folders < 1 || subFolders < 0 || jobs < 1) {
         std::fprintf(stderr, "usage: folder_processing_bench [folders] [sub-folders per folder] [job files]\n");
         return 2;
@@ -221,22 +248,53 @@ int main(int argc, char** argv) {
         for (const auto& entry : entries) TrayForm->ProcessFolder(entry, kStyleSheet, true, true);
     };
 
-    std::vector<double> passTimes, listingTimes, floorTimes;
+    // The pass and its floors are measured side by side, entry by entry, the
+    // order turned at each, and the ratio taken of each entry's pass and its
+    // own listing: on a machine whose load changes from one moment to the
+    // next, a burst spoils a few of these, and their median stays.
+    std::vector<double> passTimes, listingTimes, floorTimes, passListing, passFloor;
     int existing = 0, listed = 0;
     for (int round = 0; round <= rounds; ++round) {
-        const Clock a = Now();
-        passOverAllEntries();
-        const Clock b = Now();
-        listed = 0;
-        for (const auto& entry : entries) listed += ListingWalk(entry);
-        const Clock c = Now();
-        existing = 0;
-        for (const auto& entry : entries) existing += FloorWalk(entry, "htm");
-        const Clock d = Now();
-        if (round == 0) continue;  // warm-up
-        passTimes.push_back(Seconds(a, b));
-        listingTimes.push_back(Seconds(b, c));
-        floorTimes.push_back(Seconds(c, d));
+        double passTime = 0, listingTime = 0, floorTime = 0;
+        existing = listed = 0;
+        for (size_t e = 0; e < entries.size(); ++e) {
+            const std::string& entry = entries[e];
+            double entryPass = 0, entryListing = 0, entryFloor = 0;
+            auto timePass = [&] {
+                const Clock a = Now();
+                TrayForm->ProcessFolder(entry, kStyleSheet, true, true);
+                entryPass = Seconds(a, Now());
+            };
+            auto timeListing = [&] {
+                const Clock a = Now();
+                listed += ListingWalk(entry);
+                entryListing = Seconds(a, Now());
+            };
+            auto timeFloor = [&] {
+                const Clock a = Now();
+                existing += FloorWalk(entry, "htm");
+                entryFloor = Seconds(a, Now());
+            };
+            if ((round + e) % 2 == 0) {
+                timePass();
+                timeListing();
+                timeFloor();
+            } else {
+                timeFloor();
+                timeListing();
+                timePass();
+            }
+            passTime += entryPass;
+            listingTime += entryListing;
+            floorTime += entryFloor;
+            if (round == 0) continue;  // warm-up
+            passListing.push_back(entryPass / entryListing);
+            passFloor.push_back(entryPass / entryFloor);
+        }
+        if (round == 0) continue;
+        passTimes.push_back(passTime);
+        listingTimes.push_back(listingTime);
+        floorTimes.push_back(floorTime);
     }
     const double pass = Median(passTimes), listing = Median(listingTimes), floor = Median(floorTimes);
     std::printf("job files: %d, entries listed per walk: %d, existence tests that found a file: %d\n", made, listed,
@@ -244,8 +302,8 @@ int main(int argc, char** argv) {
     std::printf("pass (ProcessFolder over all entries): %.1f ms\n", pass * 1000);
     std::printf("listing-only floor (one search per folder, nothing else): %.1f ms\n", listing * 1000);
     std::printf("today's floor (one search per folder and every existence test): %.1f ms\n", floor * 1000);
-    std::printf("pass/listing ratio: %.2f\n", pass / listing);
-    std::printf("(target: at most 1.20; pass/today's floor: %.2f)\n", pass / floor);
+    PrintRatio("pass/listing ratio", passListing);
+    std::printf("(target: at most 1.20; pass/today's floor: %.2f)\n", Median(passFloor));
 
     TrayForm->FileCalls = {};
     passOverAllEntries();
@@ -323,7 +381,86 @@ int main(int argc, char** argv) {
     std::printf("failing/steady ratio: %.2f\n", failing / pass);
     std::printf("(target: at most 2.00)\n");
 
+    // A pass that launches reports: job files new to a folder, their reports
+    // missing, at the program's default interval. Measured beside the same
+    // launches made one after the other with nothing else, and the reports
+    // awaited after each, so that no round runs into the last one's processes.
+    const std::string generatorFolder = OwnFolder() + "report_generator\\";
+    SetString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane\\Tabulon", "", generatorFolder);
+    const std::string fresh = root + "New jobs\\";
+    CreateDirectoryA(fresh.c_str(), nullptr);
+    const int launches = 20;
+    std::vector<std::string> freshReports;
+    for (int i = 0; i < launches; ++i) {
+        WriteContent(fresh + "New " + std::to_string(i) + ".job", "job");
+        freshReports.push_back(fresh + "New " + std::to_string(i) + "(" + kStyleSheet + ").htm");
+    }
+    TrayForm->Pause1->SetChecked(true);
+    TrayForm->CheckTimer.SetInterval(settings::kDefaultIntervalSeconds * 1000);
+    // Each report written and its generator ended: a launch for a report
+    // whose generator still runs is left out.
+    int reportsMade = 0;
+    auto awaitReports = [&] {
+        const ULONGLONG deadline = GetTickCount64() + 120000;
+        for (const auto& report : freshReports) {
+            while ((!FileExists(report) || TrayForm->ReportRuns.Running(report)) && GetTickCount64() < deadline) Sleep(5);
+            reportsMade += FileExists(report) ? 1 : 0;
+            DeleteFileA(report.c_str());
+        }
+    };
+    const std::string generator = generatorFolder + "Tabulon.exe", styleSheet = styleSheets + kStyleSheet + ".xsl";
+    std::vector<double> launchingPass, launchesAlone, launchRatios;
+    std::vector<UniqueKernelHandle> running;
+    for (int round = 0; round <= 3; ++round) {
+        double passTime = 0, aloneTime = 0;
+        auto timePass = [&] {
+            const Clock a = Now();
+            TrayForm->ProcessFolder(fresh, kStyleSheet, false, false);
+            passTime = Seconds(a, Now());
+            awaitReports();
+        };
+        auto timeAlone = [&] {
+            const Clock a = Now();
+            for (int i = 0; i < launches; ++i) {
+                const std::string parameters = "\"" + fresh + "New " + std::to_string(i) + ".job\" \"" + styleSheet +
+                                               "\" \"" + freshReports[static_cast<size_t>(i)] + "\"";
+                SHELLEXECUTEINFOA launch{};
+                launch.cbSize = sizeof(launch);
+                launch.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+                launch.lpVerb = "open";
+                launch.lpFile = generator.c_str();
+                launch.lpParameters = parameters.c_str();
+                launch.nShow = SW_SHOWNORMAL;
+                if (ShellExecuteExA(&launch)) running.emplace_back(launch.hProcess);
+            }
+            aloneTime = Seconds(a, Now());
+            for (const auto& process : running) WaitForSingleObject(process.get(), 120000);
+            running.clear();
+            awaitReports();
+        };
+        if (round % 2 == 0) {
+            timePass();
+            timeAlone();
+        } else {
+            timeAlone();
+            timePass();
+        }
+        if (round == 0) continue;  // warm-up
+        launchingPass.push_back(passTime);
+        launchesAlone.push_back(aloneTime);
+        launchRatios.push_back(passTime / aloneTime);
+    }
+    std::printf("pass launching %d reports (a tick every %d s): %.1f ms, %.1f ms a report\n", launches,
+                settings::kDefaultIntervalSeconds, Median(launchingPass) * 1000, Median(launchingPass) * 1000 / launches);
+    std::printf("the same %d launches alone: %.1f ms\n", launches, Median(launchesAlone) * 1000);
+    std::printf("report pass/launches ratio: %.2f\n", Median(launchRatios));
+    if (reportsMade != 8 * launches) std::printf("!! only %d of %d reports were made\n", reportsMade, 8 * launches);
+    std::printf("(a pass that waited for the next tick after each launch: about %d s)\n",
+                (launches - 1) * settings::kDefaultIntervalSeconds);
+
     Application().DestroyForms();
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane\\Tabulon");
+    DeleteFileA((generatorFolder + "launches.txt").c_str());
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Orvane\\Tabulon");
     RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvane\\Linkora");
     RemoveTree(root);

@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include <algorithm>
 #include "platform/Exception.h"
 #include "platform/Handles.h"
 
@@ -68,11 +69,13 @@ bool DirectoryExists(const std::string& path) {
 size_t LastDelimiter(const std::string& delimiters, const std::string& path) {
     size_t last = std::string::npos;
     for (size_t i = 0; i < path.size(); ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
+        // No lead byte of a double-byte code page is an ASCII character.
+        const BYTE byte = static_cast<BYTE>(path[i]);
+        if (byte >= 0x80 && IsDBCSLeadByte(byte) && i + 1 < path.size()) {
             ++i;
             continue;
         }
-        if (delimiters.find(path[i]) != std::string::npos) last = i;
+        if (std::find(delimiters.begin(), delimiters.end(), path[i]) != delimiters.end()) last = i;
     }
     return last;
 }

@@ -14,9 +14,20 @@ HALVORN_GUEST_TIMEOUT=${HALVORN_GUEST_TIMEOUT:-3600}
 HALVORN_GUEST_SMP=${HALVORN_GUEST_SMP:-2}
 HALVORN_GUEST_MEMORY=${HALVORN_GUEST_MEMORY:-4096}
 
+# A guest is used only when it is whole: made to its end, with the template
+# prefix in its root image holding the registry the recipe wrote.
 guest_intact() {
     local dir=$1
-    [ -f "$dir/.halvorn-ready" ] && [ -s "$dir/vmlinuz" ] && [ -s "$dir/initrd.img" ] && [ -s "$dir/root.img" ]
+    [ -f "$dir/.halvorn-ready" ] && [ -s "$dir/vmlinuz" ] && [ -s "$dir/initrd.img" ] && [ -s "$dir/root.img" ] ||
+        return 1
+    local registry file whole=0
+    registry=$(mktemp -d)
+    for file in user.reg system.reg; do
+        debugfs -R "dump /root/prefix/$file $registry/$file" "$dir/root.img" >/dev/null 2>&1
+    done
+    template_registry_whole "$registry" || whole=1
+    rm -rf "$registry"
+    return $whole
 }
 
 # Sets HALVORN_GUEST to a ready guest for the test bed in HALVORN_TESTBED,
@@ -32,6 +43,16 @@ guest_ensure() {
     if ! guest_intact "$dir"; then
         echo "Preparing the emulated guest in $dir (a few minutes, once)"
         testbed_prune "$dir"
+        if [ -e "$dir" ]; then
+            # A guest that is not whole is made again, once the runs that
+            # still boot it (they hold its lock shared) have ended.
+            echo "The emulated guest in $dir is not whole: it is made again"
+            local held
+            exec {held}>"$dir.lock"
+            flock -x "$held"
+            rm -rf "$dir"
+            exec {held}>&-
+        fi
         local started=$SECONDS
         rm -rf "$dir.partial"
         if ! guest_make "$dir.partial" >"$HALVORN_TESTBED_CACHE/guest.log" 2>&1; then

@@ -3,7 +3,8 @@
 # both our builds, the 32-bit one in Wine's WoW64 mode (32-bit code inside a
 # 64-bit process; these machines cannot start 32-bit Linux programs). Runs as
 # root in a mount namespace of its own, so no mount outlives it.
-# Usage: testbed-recipe.sh TREE. Any change to this file rebuilds the tree.
+# Usage: testbed-recipe.sh TREE. Any change to this file, testbed-template.sh
+# or template-check.sh rebuilds the tree.
 set -eu
 tree=${1:?usage: testbed-recipe.sh TREE}
 if [ -z "${HALVORN_RECIPE_INNER:-}" ]; then
@@ -46,14 +47,11 @@ wine_dlls=$tree/usr/lib/x86_64-linux-gnu/wine
 find "$wine_dlls/i386-windows" -type f -print0 | xargs -0 -P"$(nproc)" -n50 i686-w64-mingw32-strip --strip-debug
 find "$wine_dlls/x86_64-windows" -type f -print0 | xargs -0 -P"$(nproc)" -n50 x86_64-w64-mingw32-strip --strip-debug
 
-# The template prefix every run copies: the X11 driver (each run brings its
-# own Xvfb), and no crash debugger in either view, so a crash ends the
-# program at once with an exit code instead of hanging the run.
-wine="env -i HOME=/root PATH=/usr/bin:/bin WINEPREFIX=/root/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree=;mshtml=;winemenubuilder.exe= /usr/lib/wine/wine64"
-in_tree $wine wineboot -i >/dev/null 2>&1
-in_tree $wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11 /f >/dev/null
-for view in 64 32; do
-    in_tree $wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f /reg:$view >/dev/null
-    in_tree $wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f /reg:$view >/dev/null
-done
-in_tree /usr/lib/wine/wineserver -w
+# The template prefix every run copies, made by the tree's own Wine; the
+# scripts that make and check it stay in the tree only for the while.
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$tree/tmp/halvorn"
+cp "$here/testbed-template.sh" "$here/template-check.sh" "$tree/tmp/halvorn/"
+in_tree sh /tmp/halvorn/testbed-template.sh /root/prefix
+# Every run brings a /tmp of its own.
+find "$tree/tmp" -mindepth 1 -delete

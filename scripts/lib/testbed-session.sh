@@ -1,7 +1,17 @@
 # One run inside the test bed; started by testbed_run as the first process of
-# new mount and process namespaces. Usage: testbed-session.sh TREE "DIRS" COMMAND...
+# new mount and process namespaces. PLACE is an empty folder for the run's
+# view of the tree. Usage: testbed-session.sh PLACE TREE "DIRS" COMMAND...
 set -eu
-tree="$1"; dirs="$2"; shift 2
+place="$1"; tree="$2"; dirs="$3"; shift 3
+
+# The run sees the tree through an overlay whose writable layer lives in the
+# run's memory: what a run writes into the tree (caches of fonts and
+# keymaps, say) ends with it, so that no run depends on one before it, and
+# runs side by side never write the same file.
+mount -t tmpfs -o mode=755 tmpfs "$place"
+mkdir "$place/changes" "$place/work" "$place/root"
+mount -t overlay overlay -o "lowerdir=$tree,upperdir=$place/changes,workdir=$place/work" "$place/root"
+tree=$place/root
 
 mount -t proc proc "$tree/proc"
 mount -t sysfs sys "$tree/sys"

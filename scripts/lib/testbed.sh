@@ -7,13 +7,23 @@
 HALVORN_TESTBED_CACHE=${HALVORN_TESTBED_CACHE:-/var/cache/halvorn-testbed}
 HALVORN_TESTBED=""
 
+source "$HALVORN_ROOT/scripts/lib/template-check.sh"
+
+# A tree is used only when it is whole: made to its end, with the template
+# prefix's registry on disk as the recipe left it.
 testbed_intact() {
     local tree="$1"
     [ -f "$tree/.halvorn-ready" ] &&
         [ -x "$tree/usr/lib/wine/wine64" ] && [ -x "$tree/usr/bin/ctest" ] && [ -x "$tree/usr/bin/Xvfb" ] &&
         [ -f "$tree/usr/lib/x86_64-linux-gnu/wine/i386-windows/kernel32.dll" ] &&
-        [ -f "$tree/root/prefix/system.reg" ] && [ -f "$tree/root/prefix/user.reg" ] &&
-        [ -f "$tree/usr/lib/x86_64-linux-gnu/wine/x86_64-unix/ntdll.so" ]
+        [ -f "$tree/usr/lib/x86_64-linux-gnu/wine/x86_64-unix/ntdll.so" ] &&
+        template_registry_whole "$tree/root/prefix"
+}
+
+# The files whose change makes the tree anew.
+testbed_recipe_files() {
+    local lib="$HALVORN_ROOT/scripts/lib"
+    echo "$lib/testbed-recipe.sh" "$lib/testbed-template.sh" "$lib/template-check.sh"
 }
 
 # testbed_prune KEEP: removes the cache's other entries of KEEP's kind (trees
@@ -34,7 +44,8 @@ testbed_ensure() {
     [ "$(id -u)" -eq 0 ] || { echo "The test bed needs root (chroot and mounts)." >&2; return 1; }
     local recipe="$HALVORN_ROOT/scripts/lib/testbed-recipe.sh"
     local key
-    key=$(sha256sum "$recipe" | cut -c1-16)
+    # shellcheck disable=SC2046
+    key=$(cat $(testbed_recipe_files) | sha256sum | cut -c1-16)
     local tree="$HALVORN_TESTBED_CACHE/tree-$key"
     mkdir -p "$HALVORN_TESTBED_CACHE"
     exec {lock}>"$HALVORN_TESTBED_CACHE/lock"
@@ -42,6 +53,16 @@ testbed_ensure() {
     if ! testbed_intact "$tree"; then
         echo "Preparing the Wine test bed in $tree (a few minutes, once)"
         testbed_prune "$tree"
+        if [ -e "$tree" ]; then
+            # A tree that is not whole is made again, once the runs that
+            # still use it (they hold its lock shared) have ended.
+            echo "The test bed in $tree is not whole: it is made again"
+            local held
+            exec {held}>"$tree.lock"
+            flock -x "$held"
+            rm -rf --one-file-system "$tree"
+            exec {held}>&-
+        fi
         local started=$SECONDS
         if ! sh "$recipe" "$tree.partial" >"$HALVORN_TESTBED_CACHE/recipe.log" 2>&1; then
             echo "Preparing the test bed failed; its log:" >&2
@@ -79,13 +100,17 @@ testbed_run() {
     # namespace's first process, and with it every process of the run. The
     # network namespace of its own keeps the display's abstract socket, which
     # X clients try first, out of reach of other runs' programs.
+    mkdir -p "$HALVORN_TESTBED_CACHE/runs"
+    local place
+    place=$(mktemp -d "$HALVORN_TESTBED_CACHE/runs/view.XXXXXX")
     unshare --mount --propagation private --pid --fork --kill-child --net -- \
-        bash "$HALVORN_ROOT/scripts/lib/testbed-session.sh" "$HALVORN_TESTBED" "${binds[*]}" "$@" &
+        bash "$HALVORN_ROOT/scripts/lib/testbed-session.sh" "$place" "$HALVORN_TESTBED" "${binds[*]}" "$@" &
     local run=$!
-    trap "kill -KILL $run 2>/dev/null; exit 130" INT TERM HUP
+    trap "kill -KILL $run 2>/dev/null; wait $run 2>/dev/null; rmdir '$place'; exit 130" INT TERM HUP
     local status=0
     wait "$run" || status=$?
     trap - INT TERM HUP
+    rmdir "$place"
     exec {lock}>&-
     return $status
 }

@@ -2,7 +2,9 @@
 // the files left for a later pass.
 #include <windows.h>
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 #include "JobTestSupport.h"
 #include "app/ConvertControl.h"
 #include "platform/Exception.h"
@@ -336,6 +338,57 @@ TEST_F(FolderProcessingTest, TwoEntriesNamingOneFolderLaunchEachReportOncePerPas
     TrayForm->Pause1->SetChecked(true);
     ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
     EXPECT_EQ(generator.Launches().size(), 2u);
+}
+
+// Wakes the test's thread whenever a pass has launched nothing new for a
+// while, and counts how often it had to: a pass that waits for a message
+// would otherwise wait for the timer's next tick.
+class StallWatch {
+public:
+    explicit StallWatch(const InstalledReportGenerator& generator)
+        : thread_([this, &generator, passThread = GetCurrentThreadId()] {
+              size_t seen = 0;
+              ULONGLONG progressed = GetTickCount64();
+              while (!ended_) {
+                  Sleep(50);
+                  const size_t launched = generator.Launches().size();
+                  if (launched != seen) {
+                      seen = launched;
+                      progressed = GetTickCount64();
+                  } else if (GetTickCount64() - progressed >= WaitBound(5000)) {
+                      ++wakings_;
+                      PostThreadMessageA(passThread, WM_NULL, 0, 0);
+                      progressed = GetTickCount64();
+                  }
+              }
+          }) {}
+    ~StallWatch() { End(); }
+    int End() {
+        ended_ = true;
+        if (thread_.joinable()) thread_.join();
+        return wakings_;
+    }
+
+private:
+    std::atomic<bool> ended_{false};
+    std::atomic<int> wakings_{0};
+    std::thread thread_;
+};
+
+TEST_F(FolderProcessingTest, APassLaunchesEveryReportAtOnceNotOneATick) {
+    // A user's interval, far longer than the launches take.
+    constexpr int kJobs = 6;
+    TempDir jobs;
+    for (int i = 0; i < kJobs; ++i) WriteTextFile(jobs / ("Survey " + std::to_string(i) + ".job"), "job");
+    StoreEntry("Folder1", jobs.Path(), "Stakeout", false, false);
+    SetRegDword(HKEY_CURRENT_USER, "Software\\Orvane\\Halvorn", "FolderCheckIntervalInSeconds", 60);
+    SetRegDword(HKEY_CURRENT_USER, "Software\\Orvane\\Halvorn", "ProcessSubFolderFiles", 0);
+    StallWatch watch(generator);
+    Pass();
+    EXPECT_EQ(watch.End(), 0) << "the pass waited for a message after a launch";
+    ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+    EXPECT_EQ(generator.Launches().size(), static_cast<size_t>(kJobs));
+    EXPECT_EQ(TrayForm->CheckTimer.Interval(), 60000u);
 }
 
 }  // namespace

@@ -195,7 +195,6 @@ void JobTest::CreateForms() {
     Application().CreateForm(TrayForm);
     Application().CreateForm(DefineFoldersForm);
     TrayForm->Pause1->SetChecked(true);
-    TrayForm->CheckTimer.SetInterval(20);
 }
 
 void JobTest::TearDown() {

@@ -70,8 +70,8 @@ std::string ExtensionDeclaration(const std::string& extension);
 // Scribona 3.00.
 void InstallFixtureConverters(const TempDir& libraries);
 
-// Runs actions posted to a window of its own: a pass that handles one message
-// after a launch runs the action first posted.
+// Runs actions posted to a window of its own: a pass lets the waiting
+// messages through after a launch, and so runs the actions posted before.
 class PostedActions {
 public:
     PostedActions();
@@ -99,8 +99,8 @@ void StoreEntry(const std::string& name, const std::string& path, const std::str
 
 // A clean registry with the report generator installed and a style sheet
 // folder registered, then the tray form and the configuration window. The
-// watch timer ticks fast but "Pause" is checked, so the message handled after
-// each launch never waits long and ticks do nothing.
+// watch timer runs at the program's default interval, as a new user's does,
+// and "Pause" is checked, so that its ticks do nothing.
 class JobTest : public HalvornTest {
 protected:
     void SetUp() override;

@@ -31,3 +31,9 @@ rm -rf /root/prefix.new
 cp -a "$WINEPREFIX" /root/prefix.new
 rm -rf /root/prefix
 mv /root/prefix.new /root/prefix
+# The prefix's server has ended above, so its registry is on disk; a run
+# started at once must see what the recipe wrote, from a 32-bit program too.
+. "$(dirname "$0")/../template-check.sh"
+template_seen_at_once /root/prefix 'C:\windows\syswow64\reg.exe'
+t2=$(up)
+echo "guest prefix: checked in $(awk "BEGIN { print $t2 - $t1 }") s"
