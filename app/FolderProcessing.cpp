@@ -170,9 +170,9 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     std::vector<std::string> subFolders;
     // A folder that cannot be reached (gone, its drive or share gone) costs
     // this one search per pass, and is told by the icon, not by a box.
-    if (!SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr, &FileCalls) &&
-        pass.UnreachableKeys.insert(PathKey(folder)).second)
-        pass.Unreachable.push_back(entered);
+    const bool reached = SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr, &FileCalls);
+    Activity.FolderSearched(entered, reached);
+    if (!reached && pass.UnreachableKeys.insert(PathKey(folder)).second) pass.Unreachable.push_back(entered);
     if (ProcessSubFolders) AppendSubTrees(folders, folder, subFolders, true, &FileCalls);
 
     // A job file and its Velmark export lead to the same report: one report
@@ -181,8 +181,10 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     // since (its generator finished meanwhile) is not launched again.
     auto launchOnce = [&](const std::string& input, const std::string& styleSheetPath, const std::string& report) {
         if (pass.LaunchedReports.insert(PathKey(report)).second && !FileExists(report, &FileCalls) &&
-            LaunchReportGenerator(input, styleSheetPath, report))
+            LaunchReportGenerator(input, styleSheetPath, report)) {
             ++pass.ReportsStarted;
+            Activity.ReportStarted(input, report);
+        }
     };
 
     ConversionPass& conversions = pass.Conversions;
@@ -195,10 +197,12 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         // that the user learns why it is never converted.
         for (const SkippedName& skipped : listed.Skipped) {
             if (SkippedNames.Told(f, skipped.Name)) continue;
+            const std::string message = "Cannot take the file " + skipped.Spelt +
+                                        ": its name holds characters outside the system code page (" +
+                                        std::to_string(GetACP()) + ") and it has no short name.";
+            Activity.JobLeftAlone(ActivityKind::JobRefused, f + skipped.Spelt, message);
             try {
-                conversions.WriteLogEntry(f, "Cannot take the file " + skipped.Spelt +
-                                                 ": its name holds characters outside the system code page (" +
-                                                 std::to_string(GetACP()) + ") and it has no short name.");
+                conversions.WriteLogEntry(f, message);
                 SkippedNames.NoteTold(f, skipped.Name);
             } catch (const EConversionLogError& error) {
                 PassErrors.Failed(error.LogPath, error.what());
@@ -235,14 +239,19 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         // be removed, is shown once; the job goes on with its next output.
         auto convert = [&](const std::string& jobPath, const std::string& outputName, int target) {
             listed.Names.Forget(outputName);
+            conversions.NewConversion();
+            bool made = false;
             try {
-                if (ConvertJobFile(jobPath, target, conversions)) ++pass.FilesMade;
+                made = ConvertJobFile(jobPath, target, conversions);
+                if (made) ++pass.FilesMade;
             } catch (const EConversionLogError& error) {
                 PassErrors.Failed(error.LogPath, error.what());
             } catch (const EOutputLeftBehind& error) {
                 LeftOutputs.Note(error.OutputPath);
+                conversions.NoteTold(error.what());
                 Application().ShowException(error.what());
             }
+            Activity.ConversionEnded(jobPath, f + outputName, target == ctVelmark, made, conversions.Notes());
         };
         for (const std::string& job : listed.Jobs) {
             if (!NextStep(pass)) return;
@@ -272,7 +281,10 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                     convert(jobPath, velmarkName, ctVelmark);
                 }
             } catch (const EInspectionFault& fault) {
-                if (InspectionFaults.NoteFirst(jobPath)) Application().ShowException(fault.what());
+                if (InspectionFaults.NoteFirst(jobPath)) {
+                    Activity.JobLeftAlone(ActivityKind::JobFaulted, jobPath, fault.what());
+                    Application().ShowException(fault.what());
+                }
                 continue;
             }
             if (!folderReports) continue;

@@ -16,6 +16,7 @@ ConversionErrorScope::~ConversionErrorScope() { current = outer_; }
 
 void ConversionErrorScope::Report(const std::string& text) {
     const std::string message = "Job file conversion error: " + text;
+    if (current) current->pass_.NoteTold(text);
     if (current && !current->pass_.FirstNotice(current->jobPath_, message)) return;
     ShowMessage(message);
 }

@@ -18,6 +18,14 @@
 
 class JobFileNotices;
 
+// What the user was told of one conversion (its log lines, the converter's
+// reports, its fault, in order), for the program's record of its activity.
+struct ConversionNotes {
+    std::vector<std::string> Messages;
+    // No family's newest converter recognised the job file.
+    bool Unrecognised = false;
+};
+
 class ConversionPass {
 public:
     ConversionPass() = default;
@@ -51,6 +59,13 @@ public:
     // otherwise.
     bool FirstNotice(const std::string& jobPath, const std::string& message);
 
+    // The notes of the conversion that runs now; a new conversion starts
+    // them afresh.
+    void NewConversion() { notes_ = ConversionNotes(); }
+    void NoteTold(const std::string& message) { notes_.Messages.push_back(message); }
+    void NoteUnrecognised() noexcept { notes_.Unrecognised = true; }
+    const ConversionNotes& Notes() const noexcept { return notes_; }
+
 private:
     struct Settings {
         bool Opened = false;
@@ -68,4 +83,5 @@ private:
     // By the folder's path key.
     std::map<std::string, FolderLog> logs_;
     JobFileNotices* notices_ = nullptr;
+    ConversionNotes notes_;
 };

@@ -49,8 +49,9 @@ std::string FaultIdentity(const StructuredFault& fault) {
 // A fault the user has seen for this job file as it is brings neither the
 // configuration window nor the box back. Called while the library is loaded.
 void ShowConversionFault(const std::string& jobPath, const StructuredFault& fault, ConversionPass& pass) {
-    if (!pass.FirstNotice(jobPath, FaultIdentity(fault))) return;
     const std::string message = DescribeFault(fault) + " encountered during job file conversion";
+    pass.NoteTold(message);
+    if (!pass.FirstNotice(jobPath, FaultIdentity(fault))) return;
     Application().BringToFront();
     if (DefineFoldersForm) DefineFoldersForm->Show();
     MessageDlgOk(message, TMsgDlgType::mtError);
