@@ -26,7 +26,7 @@ TActivityForm::TActivityForm(TActivityRecord& record)
     : TForm(TFormParams{"Halvorn Recent Activity", kClientWidth, kClientHeight,
                         WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN}),
       lvEvents(*this, {kMargin, kMargin, kClientWidth - 2 * kMargin, kClientHeight - 3 * kMargin - kButtonHeight},
-               {{"Time", 130}, {"What happened", 290}, {"File", 135}, {"Folder", 120}}),
+               {{"Time", 140}, {"What happened", 280}, {"File", 135}, {"Folder", 120}}),
       chkProblemsOnly(*this, "Problems only",
                       {kMargin, kClientHeight - kMargin - kButtonHeight + (kButtonHeight - kCheckHeight) / 2,
                        kCheckWidth, kCheckHeight}),

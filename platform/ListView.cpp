@@ -138,9 +138,12 @@ RECT TListView::RowRect(int row) const noexcept {
 
 bool TListView::Notify(NMHDR* header, LRESULT& result) {
     switch (header->code) {
-    case LVN_ITEMACTIVATE: {
-        const auto* activate = reinterpret_cast<const NMITEMACTIVATE*>(header);
-        const int row = activate->iItem >= 0 ? activate->iItem : FocusedRow();
+    // A double-click names the row it hit; Enter stands for the focused row.
+    // The activation notice that follows both does not say which row Enter
+    // meant on every system.
+    case NM_DBLCLK:
+    case NM_RETURN: {
+        const int row = header->code == NM_DBLCLK ? reinterpret_cast<const NMITEMACTIVATE*>(header)->iItem : FocusedRow();
         if (row >= 0 && OnActivate) Application().Guard([&] { OnActivate(row); });
         result = 0;
         return true;

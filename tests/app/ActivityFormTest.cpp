@@ -353,7 +353,7 @@ TEST_F(ActivityFormTest, PlacesSizesColumnsAndTheFontAreScaledForTheDisplay) {
     ExpectScaled(close.left, 720 - 8 - 75, "Close's left");
     ExpectScaled(close.top, 380 - 8 - 25, "Close's top");
     ExpectScaled(close.bottom - close.top, 25, "Close's height");
-    const int widths[] = {130, 290, 135, 120};
+    const int widths[] = {140, 280, 135, 120};
     for (int column = 0; column < 4; ++column)
         ExpectScaled(List().ColumnWidth(column), widths[column], "column " + std::to_string(column));
     EXPECT_EQ(FontHeightOf(List().Handle()), AtDisplayDpi(-11)) << AtDpi("the list's font");
@@ -378,13 +378,13 @@ TEST_F(ActivityFormTest, AMoveToAMonitorOfAnotherDpiScalesTheWindowAndBack) {
     OffsetRect(&place, before.left - place.left, before.top - place.top);
     SendMessageA(form, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&place));
 
-    EXPECT_NEAR(List().ColumnWidth(acWhat), 290 * 1.5, 1.0);
+    EXPECT_NEAR(List().ColumnWidth(acWhat), 280 * 1.5, 1.0);
     EXPECT_NEAR(BoundsInParent(Window().btnClose.Handle()).top, (380 - 8 - 25) * 1.5, 1.0);
     EXPECT_EQ(FontHeightOf(List().Handle()), MulDiv(-11, 144, 96));
     EXPECT_EQ(FontHeightOf(Window().chkProblemsOnly.Handle()), MulDiv(-11, 144, 96));
 
     SendMessageA(form, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&before));
-    EXPECT_EQ(List().ColumnWidth(acWhat), 290);
+    EXPECT_EQ(List().ColumnWidth(acWhat), 280);
     EXPECT_EQ(BoundsInParent(Window().btnClose.Handle()).top, 380 - 8 - 25);
     EXPECT_EQ(FontHeightOf(List().Handle()), -11);
 }

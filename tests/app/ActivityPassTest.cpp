@@ -17,7 +17,6 @@
 namespace {
 
 constexpr char kSettings[] = "Software\\Orvane\\Halvorn";
-constexpr char kValdricKey[] = "SOFTWARE\\Orvane\\Linkora\\Device Drivers\\Valdric\\Converter";
 
 // kind|file|folder|message of each event from the first one on.
 std::vector<std::string> EventsFrom(size_t first) {
@@ -189,9 +188,7 @@ TEST_F(ActivityPassTest, ACheckThatStopsOnTheSameErrorIsToldOnceUntilACheckEnds)
     StoreEntry("Folder1", jobs.Path(), "<None>", true, false);
     CreateForms();
     WriteTextFile(jobs / "a.job", "inspect.pelqor=1,1200\n");
-    // The converter's folder stored as a number: reading it fails inside the pass.
-    DeleteRegValue(HKEY_LOCAL_MACHINE, kValdricKey, "Directory");
-    SetRegDword(HKEY_LOCAL_MACHINE, kValdricKey, "Directory", 7);
+    StoreValdricFolderOfTheWrongType();
     Pass();
     Pass();
     ASSERT_EQ(messages->Shown.size(), 2u);
@@ -205,8 +202,7 @@ TEST_F(ActivityPassTest, ACheckThatStopsOnTheSameErrorIsToldOnceUntilACheckEnds)
     InstallFixtureConverters(libraries);
     Pass();
     EXPECT_EQ(EventsFrom(1), (std::vector<std::string>{"KappelMade|a.kpl|" + jobs.Path() + "|"}));
-    DeleteRegValue(HKEY_LOCAL_MACHINE, kValdricKey, "Directory");
-    SetRegDword(HKEY_LOCAL_MACHINE, kValdricKey, "Directory", 7);
+    StoreValdricFolderOfTheWrongType();
     WriteTextFile(jobs / "b.job", "inspect.pelqor=1,1200\n");
     Pass();
     EXPECT_EQ(EventsFrom(2), stopped);
@@ -253,7 +249,9 @@ TEST_F(ActivityPassTest, TheProgramKeepsItsActivityInTheUsersLocalApplicationDat
     {
         RunningProgram program;
         ASSERT_TRUE(program.Started());
-        program.WaitForMessageLoop(program.TrayWindow());
+        HWND tray = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (tray = program.TrayWindow()) != nullptr; }, 30000));
+        program.WaitForMessageLoop(tray);
         EXPECT_TRUE(program.End());
     }
     EXPECT_EQ(described(), expected);

@@ -17,28 +17,10 @@ constexpr char kSettings[] = "Software\\Orvane\\Halvorn";
 // The passes so far: each searches the one watched folder once.
 unsigned Passes() { return TrayForm->FileCalls.Listings; }
 
-// The tray menu as the system shows it: each item's caption and whether it
-// is greyed. A second thread reads the open menu and closes it.
-std::vector<std::pair<std::wstring, bool>> ShownMenu() {
-    std::vector<std::pair<std::wstring, bool>> items;
+// The tray menu as the system shows it after a right click on the icon.
+std::vector<ShownMenuItem> ShownMenu() {
     const HWND tray = TrayForm->Handle();
-    ModalWindowUser user(
-        [] {
-            HWND menuWindow = FindWindowA("#32768", nullptr);
-            return menuWindow && IsWindowVisible(menuWindow) ? menuWindow : nullptr;
-        },
-        [&](HWND menuWindow) {
-            auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
-            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-                wchar_t text[64] = {};
-                GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
-                items.emplace_back(text, (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED) != 0);
-            }
-            PostMessageA(tray, WM_CANCELMODE, 0, 0);
-        });
-    SendMessageA(tray, WM_TRAYICON, 0, WM_RBUTTONDOWN);
-    user.Join();
-    return items;
+    return ReadPopupMenu(tray, [&] { SendMessageA(tray, WM_TRAYICON, 0, WM_RBUTTONDOWN); });
 }
 
 class CheckNowTest : public JobTest {
@@ -79,11 +61,11 @@ TEST_F(CheckNowTest, WhileAPassRunsItIsGreyedAndRunsNoSecondPass) {
     WriteTextFile(jobs / "a.job", "inspect.pelqor=1,1200\ntranslate=sleep:150\n");
     WriteTextFile(jobs / "b.job", "inspect.pelqor=1,1200\ntranslate=sleep:150\n");
     CreateForms();
-    EXPECT_FALSE(ShownMenu().at(2).second);
+    EXPECT_FALSE(ShownMenu().at(2).Greyed);
 
     PostedActions inside;
     bool ran = false, mayStart = true;
-    std::vector<std::pair<std::wstring, bool>> menu;
+    std::vector<ShownMenuItem> menu;
     inside.Post([&] {
         ran = true;
         mayStart = TrayForm->PassMayStart();
@@ -94,8 +76,8 @@ TEST_F(CheckNowTest, WhileAPassRunsItIsGreyedAndRunsNoSecondPass) {
     ASSERT_TRUE(ran);
     EXPECT_FALSE(mayStart);
     ASSERT_EQ(menu.size(), 5u);
-    EXPECT_EQ(menu[2], std::make_pair(std::wstring(L"Check now"), true));
-    EXPECT_EQ(menu[1], std::make_pair(std::wstring(L"Recent activity\u2026"), false));
+    EXPECT_EQ(menu[2], (ShownMenuItem{L"Check now", true}));
+    EXPECT_EQ(menu[1], (ShownMenuItem{L"Recent activity\u2026", false}));
     Application().ProcessMessages();
     EXPECT_EQ(Passes(), 1u);
     EXPECT_TRUE(FileExists(jobs / "a.kpl"));
@@ -107,7 +89,7 @@ TEST_F(CheckNowTest, WhileTheConfigurationWindowIsOpenItIsGreyedAndDoesNothing) 
     CreateForms();
     DefineFoldersForm->Show();
     ASSERT_TRUE(DefineFoldersForm->ConfigurationOpen);
-    EXPECT_TRUE(ShownMenu().at(2).second);
+    EXPECT_TRUE(ShownMenu().at(2).Greyed);
     TrayForm->CheckNow->Click();
     Application().ProcessMessages();
     EXPECT_EQ(Passes(), 0u);

@@ -160,31 +160,14 @@ TEST_F(TrayFormTest, ARightButtonPressPopsUpTheMenuAtTheCursor) {
     CreateForms();
     SetCursorPos(300, 200);
     const HWND tray = TrayForm->Handle();
-    std::vector<std::wstring> captions;
     RECT shownAt{};
-    bool found = false;
-    // The menu runs its own modal loop: a second thread plays the user.
-    ModalWindowUser user(
-        [] {
-            HWND menuWindow = FindWindowA("#32768", nullptr);
-            return menuWindow && IsWindowVisible(menuWindow) ? menuWindow : nullptr;
-        },
-        [&](HWND menuWindow) {
-            auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
-            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-                wchar_t text[64] = {};
-                GetMenuStringW(menu, static_cast<UINT>(i), text, 64, MF_BYPOSITION);
-                captions.push_back(text);
-            }
-            GetWindowRect(menuWindow, &shownAt);
-            found = true;
-            PostMessageA(tray, WM_CANCELMODE, 0, 0);
-        });
-    SendMessageA(tray, WM_TRAYICON, 0, WM_RBUTTONDOWN);
-    user.Join();
-    ASSERT_TRUE(found);
-    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Halvorn Configuration", L"Recent activity\u2026", L"Check now",
-                                                   L"Pause", L"Exit"}));
+    const std::vector<ShownMenuItem> items =
+        ReadPopupMenu(tray, [&] { SendMessageA(tray, WM_TRAYICON, 0, WM_RBUTTONDOWN); }, &shownAt);
+    EXPECT_EQ(items, (std::vector<ShownMenuItem>{{L"Halvorn Configuration"},
+                                                 {L"Recent activity\u2026"},
+                                                 {L"Check now"},
+                                                 {L"Pause"},
+                                                 {L"Exit"}}));
     EXPECT_EQ(shownAt.left, 300);
     EXPECT_EQ(shownAt.top, 200);
     EXPECT_FALSE(DefineFoldersForm->Visible());
