@@ -29,6 +29,10 @@ UINT TimerIntervalMs(int seconds) noexcept {
 TTrayForm::TTrayForm() : TForm(TFormParams{"Halvorn", 200, 100}) {
     DefineFolders = &TrayMenu.Add("Halvorn Configuration");
     DefineFolders->OnClick = [this] { DefineFoldersClick(); };
+    RecentActivity = &TrayMenu.Add(kRecentActivityCaption);
+    RecentActivity->OnClick = [this] { RecentActivityClick(); };
+    CheckNow = &TrayMenu.Add("Check now");
+    CheckNow->OnClick = [this] { CheckNowClick(); };
     Pause1 = &TrayMenu.Add("Pause");
     Pause1->AutoCheck = true;
     Pause1->OnClick = [this] {
@@ -153,6 +157,11 @@ bool TTrayForm::FormMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
         result = 0;
         return true;
     }
+    if (message == WM_CHECKNOW) {
+        CheckNowMessage();
+        result = 0;
+        return true;
+    }
     if (message == WM_QUERYENDSESSION || message == WM_ENDSESSION) {
         result = SessionEndMessage(message, wParam);
         return true;
@@ -172,6 +181,7 @@ void TTrayForm::TrayIconNotify(LPARAM mouseMessage) {
         break;
     case WM_RBUTTONDOWN: {
         SetForegroundWindow(Handle());
+        CheckNow->Enabled = PassMayStart();
         POINT at{};
         GetCursorPos(&at);
         TrayMenu.Popup(Handle(), at.x, at.y);
@@ -183,6 +193,11 @@ void TTrayForm::TrayIconNotify(LPARAM mouseMessage) {
 }
 
 void TTrayForm::DefineFoldersClick() { DefineFoldersForm->Show(); }
+
+void TTrayForm::RecentActivityClick() {
+    if (!ActivityForm) ActivityForm = std::make_unique<TActivityForm>(Activity.Record);
+    ActivityForm->Show();
+}
 
 void TTrayForm::ExitOptionClick() {
     Exiting = true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "app/Activity.h"
+#include "app/ActivityForm.h"
 #include "app/SettingsReader.h"
 #include "app/SingleInstance.h"
 #include "app/FoundNames.h"
@@ -28,6 +30,12 @@
 inline constexpr UINT WM_TRAYICON = WM_USER + 1;
 // Shows the errors that reading the settings at start-up found.
 inline constexpr UINT WM_SHOWSETTINGSERRORS = WM_USER + 2;
+// Runs the check that "Check now" asked for.
+inline constexpr UINT WM_CHECKNOW = WM_USER + 4;
+
+// The menu item that opens the recent activity; the ellipsis says that it
+// opens a window.
+inline constexpr char kRecentActivityCaption[] = "Recent activity\xE2\x80\xA6";
 
 // Milliseconds for a stored interval in seconds. Zero and negative intervals
 // hold the watching (no pass runs), but the timer keeps ticking at the default
@@ -43,6 +51,8 @@ public:
     TTimer CheckTimer{5000};
     TPopupMenu TrayMenu;
     TMenuItem* DefineFolders = nullptr;
+    TMenuItem* RecentActivity = nullptr;
+    TMenuItem* CheckNow = nullptr;
     TMenuItem* Pause1 = nullptr;
     TMenuItem* ExitOption = nullptr;
 
@@ -77,9 +87,17 @@ public:
     // The entries left out for names the user's code page cannot spell that
     // the folders' logs tell of already.
     TSkippedNames SkippedNames;
+    // What the program did, for the "Recent activity" window; kept in the
+    // user's local application data.
+    TActivity Activity{ActivityFilePath()};
+    // Made when the user first asks for it.
+    std::unique_ptr<TActivityForm> ActivityForm;
 
     // False once the program or the session is ending: a pass stops where it is.
     bool PassMayGoOn() const;
+    // False while a pass runs or must not start: the configuration window is
+    // open, or a failed pass's error box is. "Pause" is not asked.
+    bool PassMayStart() const;
 
     void CheckTimerTimer();
     void GetFoldersList(std::vector<std::string>& list);
@@ -110,6 +128,12 @@ public:
     // Shows the tray status in the icon's tip and look, when either changed.
     void ShowTrayStatus();
     void DefineFoldersClick();
+    // Shows the recent activity, bringing its window to the front when it is
+    // open already.
+    void RecentActivityClick();
+    // Runs a pass at once, also while paused, unless a pass runs or may not
+    // start; the timer then counts its interval afresh.
+    void CheckNowClick();
     void ExitOptionClick();
 
 protected:
@@ -149,13 +173,17 @@ private:
     // pass has kept them waiting a while, so that the icon, its menu and the
     // windows answer during a long pass; then PassMayGoOn.
     bool NextStep(WatchPass& pass);
+    void CheckNowMessage();
+    // Shows the boxes the last pass met, while later ticks go on.
+    void ShowPassBoxes();
     LRESULT SessionEndMessage(UINT message, WPARAM wParam);
     // While a converter call runs when the session may end: tells the system
     // why the program holds the end back, where it can be told.
     void StartShutdownBlock();
     // Once no converter call runs any more.
     void EndShutdownBlock();
-    // Runs a pass over the stored entries; the boxes it met wait in PassErrors.
+    // A pass over every folder entry, once its start was allowed; the boxes
+    // it met wait in PassErrors.
     void RunPass();
     // Tells once, in the folder's log, that a job taken by its short name
     // cannot be converted: the name of its output is another file's short name.
@@ -183,6 +211,9 @@ private:
     // The pass that runs now, if any.
     WatchPass* currentPass_ = nullptr;
     bool shutdownBlocked_ = false;
+    bool passRunning_ = false;
+    // A "Check now" waits in the queue: a second one adds nothing.
+    bool checkNowPosted_ = false;
 };
 
 extern TTrayForm* TrayForm;

@@ -175,9 +175,11 @@ void TTrayForm::TellOutputNameTaken(ConversionPass& conversions, const std::stri
     WIN32_FIND_DATAW data;
     const UniqueFind found = FindFirstEntry(folder + job, data);
     const std::string name = found ? SpellAsNearAsCan(data.cFileName, CP_ACP) : job;
+    const std::string message =
+        "Cannot convert the job file " + name + ": the name of its output " + output + " is the short name of another file.";
+    Activity.JobLeftAlone(ActivityKind::JobNotConvertible, folder + name, message);
     try {
-        conversions.WriteLogEntry(folder, "Cannot convert the job file " + name + ": the name of its output " + output +
-                                              " is the short name of another file.");
+        conversions.WriteLogEntry(folder, message);
         SkippedNames.NoteTold(folder, key);
     } catch (const EConversionLogError& error) {
         PassErrors.Failed(error.LogPath, error.what());
@@ -224,9 +226,9 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
     std::vector<std::string> subFolders;
     // A folder that cannot be reached (gone, its drive or share gone) costs
     // this one search per pass, and is told by the icon, not by a box.
-    if (!SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr, &FileCalls) &&
-        pass.UnreachableKeys.insert(PathKey(folder)).second)
-        pass.Unreachable.push_back(entered);
+    const bool reached = SearchFolder(folder, &folders[0], ProcessSubFolders ? &subFolders : nullptr, &FileCalls);
+    Activity.FolderSearched(entered, reached);
+    if (!reached && pass.UnreachableKeys.insert(PathKey(folder)).second) pass.Unreachable.push_back(entered);
     if (ProcessSubFolders &&
         !AppendSubTrees(folders, folder, subFolders, true, &FileCalls, [&] { return NextStep(pass); }))
         return;
@@ -249,10 +251,12 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         // that the user learns why it is never converted.
         for (const SkippedName& skipped : listed.Skipped) {
             if (SkippedNames.Told(f, skipped.Name)) continue;
+            const std::string message = "Cannot take the file " + skipped.Spelt +
+                                        ": its name holds characters outside the system code page (" +
+                                        std::to_string(GetACP()) + ") and it has no short name.";
+            Activity.JobLeftAlone(ActivityKind::JobRefused, f + skipped.Spelt, message);
             try {
-                conversions.WriteLogEntry(f, "Cannot take the file " + skipped.Spelt +
-                                                 ": its name holds characters outside the system code page (" +
-                                                 std::to_string(GetACP()) + ") and it has no short name.");
+                conversions.WriteLogEntry(f, message);
                 SkippedNames.NoteTold(f, skipped.Name);
             } catch (const EConversionLogError& error) {
                 PassErrors.Failed(error.LogPath, error.what());
@@ -294,7 +298,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                 std::unique_ptr<TJobClaim> taken;
                 switch (TJobClaim::Take(f, base, taken)) {
                 case ClaimAnswer::Held: break;
-                case ClaimAnswer::HeldElsewhere: return claim;
+                case ClaimAnswer::HeldElsewhere: Activity.JobClaimedElsewhere(f + name); return claim;
                 case ClaimAnswer::Refused: TellWorkFolderRefused(conversions, f, GetLastError()); return claim;
                 }
                 claim = std::move(taken);
@@ -307,17 +311,23 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         auto convert = [&](const std::string& jobPath, const std::string& outputName, int target,
                            const TJobClaim& claim) {
             listed.Names.Forget(outputName);
+            conversions.NewConversion();
+            bool made = false;
             try {
-                if (ConvertJobFile(jobPath, target, conversions, claim)) ++pass.FilesMade;
+                made = ConvertJobFile(jobPath, target, conversions, claim);
+                if (made) ++pass.FilesMade;
             } catch (const EConversionLogError& error) {
                 PassErrors.Failed(error.LogPath, error.what());
             }
+            Activity.ConversionEnded(jobPath, f + outputName, target == ctVelmark, made, conversions.Notes());
         };
         // A job file and its Velmark export lead to the same report: one
         // report generator per report, not two processes writing one file.
         auto launch = [&](const std::string& input, const std::string& report, std::shared_ptr<TJobClaim> claim) {
             if (!pass.LaunchedReports.insert(PathKey(report)).second) return;
-            if (LaunchReportGenerator(input, styleSheetPath, report, std::move(claim))) ++pass.ReportsStarted;
+            if (!LaunchReportGenerator(input, styleSheetPath, report, std::move(claim))) return;
+            ++pass.ReportsStarted;
+            Activity.ReportStarted(input, report);
         };
         // Whether a report is wanted for an input name: not started in this
         // pass, missing, and no generator of this copy still writing it.
@@ -382,6 +392,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                 }
             } catch (const EInspectionFault& fault) {
                 if (InspectionFaults.NoteFirst(jobPath)) {
+                    Activity.JobLeftAlone(ActivityKind::JobFaulted, jobPath, fault.what());
                     const std::string message = fault.what();
                     PassErrors.Later([message] { Application().ShowErrorBox(message); });
                 }

@@ -6,6 +6,17 @@
 #include "convert/ConversionPass.h"
 #include "platform/Application.h"
 #include "platform/Registry.h"
+#include "platform/ScopeExit.h"
+
+bool TTrayForm::PassMayStart() const {
+    if (Busy || passRunning_) return false;
+    if (DefineFoldersForm && DefineFoldersForm->ConfigurationOpen) return false;
+    // The box of an error that ended a pass runs its own message loop; ticks
+    // handled there would fail again and stack box inside box. The next pass
+    // waits until the box is closed. A box about one folder or job file that
+    // a pass met holds nothing: ticks handled while it waits run whole passes.
+    return !Application().ShowingException();
+}
 
 void TTrayForm::CheckTimerTimer() {
     // A report generator that has ended gives its job up to other copies,
@@ -18,14 +29,12 @@ void TTrayForm::CheckTimerTimer() {
     if (!PassMayGoOn()) return;
     TMenuItem* pause = TrayMenu.Find("Pause");
     if (pause && pause->Checked()) return;
-    if (DefineFoldersForm && DefineFoldersForm->ConfigurationOpen) return;
-    // The box of an error that ended a pass runs its own message loop; ticks
-    // handled there would fail again and stack box inside box. The next pass
-    // waits until the box is closed. A box about one folder or job file that
-    // a pass met holds nothing: ticks handled while it waits run whole passes.
-    if (Application().ShowingException()) return;
-
+    if (!PassMayStart()) return;
     RunPass();
+    ShowPassBoxes();
+}
+
+void TTrayForm::ShowPassBoxes() {
     if (!PassErrors.Pending()) return;
     TrayStatus.SetBoxWaiting(true);
     ShowTrayStatus();
@@ -34,7 +43,29 @@ void TTrayForm::CheckTimerTimer() {
     ShowTrayStatus();
 }
 
+void TTrayForm::CheckNowClick() {
+    // The menu can be opened while a pass lets messages through; the pass
+    // that runs is the check asked for.
+    if (!PassMayStart() || checkNowPosted_) return;
+    // The pass runs from the message loop, as a tick's does, not inside the
+    // icon's message.
+    checkNowPosted_ = PostMessageA(Handle(), WM_CHECKNOW, 0, 0) != FALSE;
+}
+
+void TTrayForm::CheckNowMessage() {
+    checkNowPosted_ = false;
+    if (!PassMayStart()) return;
+    {
+        // However the pass ends, the next tick comes one whole interval later.
+        const ScopeExit afresh([this]() noexcept { CheckTimer.Restart(); });
+        RunPass();
+    }
+    ShowPassBoxes();
+}
+
 void TTrayForm::RunPass() {
+    passRunning_ = true;
+    const ScopeExit ended([this]() noexcept { passRunning_ = false; });
     std::vector<std::string> entries;
     GetFoldersList(entries);
     // A stored interval that is not positive holds the watching; the ticks
@@ -58,9 +89,11 @@ void TTrayForm::RunPass() {
     } catch (const std::exception& error) {
         TrayStatus.CheckStopped(error.what());
         ShowTrayStatus();
+        Activity.CheckStopped(error.what());
         throw;
     }
     if (!PassMayGoOn()) return;
+    Activity.CheckEnded();
     SYSTEMTIME now;
     GetLocalTime(&now);
     TrayStatus.CheckEnded(now, pass.FilesMade, pass.ReportsStarted, std::move(pass.Unreachable));

@@ -23,8 +23,9 @@ ConversionErrorScope::ConversionErrorScope(const std::string& jobPath, Conversio
 ConversionErrorScope::~ConversionErrorScope() { current = outer_; }
 
 void ConversionErrorScope::Report(const std::string& text) {
-    std::string message = "Job file conversion error: ";
-    message += current ? ReplaceAll(text, current->workPath_, current->outputPath_) : text;
+    const std::string told = current ? ReplaceAll(text, current->workPath_, current->outputPath_) : text;
+    const std::string message = "Job file conversion error: " + told;
+    if (current) current->pass_.NoteTold(told);
     if (current && !current->pass_.FirstNotice(current->jobPath_, message)) return;
     ShowMessage(message);
 }

@@ -57,6 +57,7 @@ bool ConversionPass::MayConvert() const {
 }
 
 void ConversionPass::WriteLogEntry(const std::string& folder, const std::string& message) {
+    NoteTold(message);
     SYSTEMTIME today;
     GetLocalTime(&today);
     // The day is part of the line: after midnight the kept lines lack it.

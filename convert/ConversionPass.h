@@ -19,6 +19,14 @@
 
 class JobFileNotices;
 
+// What the user was told of one conversion (its log lines, the converter's
+// reports, its fault, in order), for the program's record of its activity.
+struct ConversionNotes {
+    std::vector<std::string> Messages;
+    // No family's newest converter recognised the job file.
+    bool Unrecognised = false;
+};
+
 class ConversionPass {
 public:
     ConversionPass() = default;
@@ -80,6 +88,13 @@ public:
     void NoteFault(const std::string& jobPath, int target);
     bool Faulted(const std::string& jobPath, int target) const;
 
+    // The notes of the conversion that runs now; a new conversion starts
+    // them afresh.
+    void NewConversion() { notes_ = ConversionNotes(); }
+    void NoteTold(const std::string& message) { notes_.Messages.push_back(message); }
+    void NoteUnrecognised() noexcept { notes_.Unrecognised = true; }
+    const ConversionNotes& Notes() const noexcept { return notes_; }
+
 private:
     struct Settings {
         bool Opened = false;
@@ -100,4 +115,5 @@ private:
     JobFileNotices* notices_ = nullptr;
     LaterShow showLater_;
     bool callRunning_ = false;
+    ConversionNotes notes_;
 };

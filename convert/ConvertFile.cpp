@@ -52,8 +52,9 @@ std::string FaultIdentity(const StructuredFault& fault) {
 // this fault for the job file as it is. Worked out while the library is
 // loaded; shown once the pass can spare it.
 void ShowConversionFault(const std::string& jobPath, const StructuredFault& fault, ConversionPass& pass) {
-    if (!pass.FirstNotice(jobPath, FaultIdentity(fault))) return;
     const std::string message = DescribeFault(fault) + " encountered during job file conversion";
+    pass.NoteTold(message);
+    if (!pass.FirstNotice(jobPath, FaultIdentity(fault))) return;
     pass.ShowWhenFree([message] {
         Application().BringToFront();
         if (DefineFoldersForm) DefineFoldersForm->Show();

@@ -63,7 +63,10 @@ bool IdentifyJobFile(const std::string& jobPath, int target, int16_t& version, i
         if (InspectWith(pass.LoadConverter(pass.NewestConverter(candidate)), jobPath, version)) return true;
     }
     family = cfValdric;
-    if (!InspectWith(pass.LoadConverter(pass.NewestConverter(cfValdric)), jobPath, version)) return false;
+    if (!InspectWith(pass.LoadConverter(pass.NewestConverter(cfValdric)), jobPath, version)) {
+        pass.NoteUnrecognised();
+        return false;
+    }
     if (version >= 1100 || target != ctVelmark) return true;
     pass.WriteLogEntry(ExtractFilePath(jobPath), "Cannot convert this " + FormatJobVersion(version) + " version job file (" +
                                                 jobPath + ") to a Velmark file.");

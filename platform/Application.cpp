@@ -1,6 +1,7 @@
 #include "platform/Application.h"
 #include <commctrl.h>
 #include "platform/Form.h"
+#include "platform/Locale.h"
 
 TApplication& Application() {
     static TApplication application;
@@ -148,13 +149,7 @@ constexpr char kEllipsis[] = "...";
 
 std::string FitForMessageBox(const std::string& text) {
     if (text.size() <= kLongestMessageText) return text;
-    // Cut between characters, never inside a double-byte one.
-    const char* const start = text.c_str();
-    const char* end = start;
-    for (const char* next = CharNextA(end); next != end && static_cast<size_t>(next - start) <= kLongestMessageText;
-         next = CharNextA(end))
-        end = next;
-    return std::string(start, end) + kEllipsis;
+    return CutBetweenCharacters(text, kLongestMessageText) + kEllipsis;
 }
 
 }  // namespace

@@ -8,3 +8,7 @@ bool TCheckBox::Checked() const noexcept { return SendMessageA(Handle(), BM_GETC
 void TCheckBox::SetChecked(bool checked) {
     SendMessageA(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
+
+void TCheckBox::Command(WORD code) {
+    if (code == BN_CLICKED) Fire(OnClick);
+}

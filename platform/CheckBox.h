@@ -6,4 +6,7 @@ public:
     TCheckBox(TForm& parent, const std::string& caption, const TBounds& bounds);
     bool Checked() const noexcept;
     void SetChecked(bool checked);
+    // The user changed the check mark.
+    TNotifyEvent OnClick;
+    void Command(WORD code) override;
 };

@@ -137,35 +137,60 @@ std::vector<std::string> LoadLines(const std::string& path) {
     return lines;
 }
 
+namespace {
+
+std::wstring WidePath(const std::string& path) {
+    const int size = static_cast<int>(path.size());
+    std::wstring wide(path.size(), L'\0');
+    const int length = size > 0 ? MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), size) : 0;
+    wide.resize(static_cast<size_t>(length > 0 ? length : 0));
+    return wide;
+}
+
+// A path for a message, as near as the user's code page can spell it.
+std::string NarrowPath(const std::wstring& path) {
+    const int size = static_cast<int>(path.size());
+    const int length = size > 0 ? WideCharToMultiByte(CP_ACP, 0, path.data(), size, nullptr, 0, nullptr, nullptr) : 0;
+    std::string narrow(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0) WideCharToMultiByte(CP_ACP, 0, path.data(), size, narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+}  // namespace
+
 void SaveLinesReplacing(const std::string& path, const std::vector<std::string>& lines) {
+    SaveLinesReplacing(WidePath(path), lines);
+}
+
+void SaveLinesReplacing(const std::wstring& path, const std::vector<std::string>& lines) {
     std::string content;
     for (const auto& line : lines) {
         content += line;
         content += "\r\n";
     }
-    const std::string temporary = path + ".new";
+    const std::wstring temporary = path + L".new";
     {
-        UniqueKernelHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        UniqueKernelHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) ThrowFileError("Cannot create file", temporary, GetLastError());
+        if (!file) ThrowFileError("Cannot create file", NarrowPath(temporary), GetLastError());
         DWORD written = 0;
         if (!WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
             written != content.size()) {
             DWORD code = GetLastError();
             file.reset();
-            DeleteFileA(temporary.c_str());
-            ThrowFileError("Cannot write file", temporary, code);
+            DeleteFileW(temporary.c_str());
+            ThrowFileError("Cannot write file", NarrowPath(temporary), code);
         }
         if (!FlushFileBuffers(file.get())) {
             DWORD code = GetLastError();
             file.reset();
-            DeleteFileA(temporary.c_str());
-            ThrowFileError("Cannot write file", temporary, code);
+            DeleteFileW(temporary.c_str());
+            ThrowFileError("Cannot write file", NarrowPath(temporary), code);
         }
     }
-    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DWORD code = GetLastError();
-        DeleteFileA(temporary.c_str());
-        ThrowFileError("Cannot write file", path, code);
+        DeleteFileW(temporary.c_str());
+        ThrowFileError("Cannot write file", NarrowPath(path), code);
     }
 }

@@ -71,3 +71,5 @@ std::vector<std::string> LoadLines(const std::string& path);
 // file and then moved over it, so a failure half way leaves the old file as
 // it was. Throws EInOutError on failure.
 void SaveLinesReplacing(const std::string& path, const std::vector<std::string>& lines);
+// The same for a path that the user's code page may not spell.
+void SaveLinesReplacing(const std::wstring& path, const std::vector<std::string>& lines);

@@ -79,6 +79,12 @@ struct MenuTraits {
     static bool valid(HMENU h) noexcept { return h != nullptr; }
     static void close(HMENU h) noexcept { DestroyMenu(h); }
 };
+struct GlobalTraits {
+    using handle_type = HGLOBAL;
+    static HGLOBAL invalid() noexcept { return nullptr; }
+    static bool valid(HGLOBAL h) noexcept { return h != nullptr; }
+    static void close(HGLOBAL h) noexcept { GlobalFree(h); }
+};
 
 using UniqueHKey = UniqueHandle<RegKeyTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
@@ -88,3 +94,4 @@ using UniqueWindow = UniqueHandle<WindowTraits>;
 using UniqueGdiObject = UniqueHandle<GdiTraits>;
 using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueMenu = UniqueHandle<MenuTraits>;
+using UniqueGlobal = UniqueHandle<GlobalTraits>;

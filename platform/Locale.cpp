@@ -41,3 +41,19 @@ std::string FormatShortDate(const SYSTEMTIME& date) {
     if (GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr, buffer, sizeof(buffer)) == 0) return {};
     return buffer;
 }
+
+std::string FormatTimeOfDay(const SYSTEMTIME& time) {
+    char buffer[128] = {};
+    if (GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, buffer, sizeof(buffer)) == 0) return {};
+    return buffer;
+}
+
+std::string CutBetweenCharacters(const std::string& text, size_t longest) {
+    if (text.size() <= longest) return text;
+    const char* const start = text.c_str();
+    const char* end = start;
+    for (const char* next = CharNextA(end); next != end && static_cast<size_t>(next - start) <= longest;
+         next = CharNextA(end))
+        end = next;
+    return std::string(start, end);
+}

@@ -1,5 +1,6 @@
 // TPopupMenu: a shortcut menu of items with captions, check marks and click
-// events.
+// events. Captions are the program's own texts in UTF-8, so that they may
+// hold what the user's code page lacks (an ellipsis).
 #pragma once
 #include <windows.h>
 #include <memory>
@@ -15,6 +16,8 @@ public:
     UINT Command() const noexcept { return command_; }
     bool Checked() const noexcept { return checked_; }
     void SetChecked(bool checked) noexcept { checked_ = checked; }
+    // A disabled item is shown greyed and cannot be chosen.
+    bool Enabled = true;
     // Each click toggles the check mark.
     bool AutoCheck = false;
     TNotifyEvent OnClick;

@@ -39,6 +39,8 @@ void TTimer::SetEnabled(bool enabled) {
     Update();
 }
 
+void TTimer::Restart() { Update(); }
+
 void TTimer::Update() {
     if (running_) KillTimer(window_.get(), kTimerId);
     running_ = enabled_ && interval_ != 0 && SetTimer(window_.get(), kTimerId, interval_, nullptr) != 0;

@@ -16,6 +16,8 @@ public:
     void SetInterval(UINT milliseconds);
     bool Enabled() const noexcept { return enabled_; }
     void SetEnabled(bool enabled);
+    // Counts the interval afresh from now.
+    void Restart();
     // True while the system timer is set (enabled with a non-zero interval).
     bool Running() const noexcept { return running_; }
     HWND Handle() const noexcept { return window_.get(); }

@@ -125,6 +125,12 @@ void InstallFixtureConverters(const TempDir& libraries) {
     }
 }
 
+void StoreValdricFolderOfTheWrongType() {
+    const std::string key = FamilyKey(cfValdric);
+    DeleteRegValue(HKEY_LOCAL_MACHINE, key, "Directory");
+    SetRegDword(HKEY_LOCAL_MACHINE, key, "Directory", 7);
+}
+
 void StyleSheetFolder::Register() const {
     SetRegString(HKEY_CURRENT_USER, "Software\\Orvane\\Tabulon", "StyleSheetFile", Path() + "Default.xsl");
 }

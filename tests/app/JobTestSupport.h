@@ -69,6 +69,9 @@ std::string ExtensionDeclaration(const std::string& extension);
 // libraries, registered for a single version: Valdric 12.00, Morvale 5.00,
 // Scribona 3.00.
 void InstallFixtureConverters(const TempDir& libraries);
+// Stores the Valdric converters' folder as a number: reading it, inside a
+// pass that converts a job file, fails and stops the check.
+void StoreValdricFolderOfTheWrongType();
 
 // Runs actions posted to a window of its own: a pass lets the waiting
 // messages through after a launch, and so runs the actions posted before.

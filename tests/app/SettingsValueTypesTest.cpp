@@ -101,7 +101,7 @@ TEST_F(SettingsValueTypesTest, EveryKindOfValueForEverySettingIsReadOrReportedOn
             Application().CreateForm(DefineFoldersForm);
             Application().ProcessMessages();
             EXPECT_TRUE(OwnsTrayIcon(TrayForm->Handle()));
-            EXPECT_EQ(TrayForm->TrayMenu.Items().size(), 3u);
+            EXPECT_EQ(TrayForm->TrayMenu.Items().size(), 5u);
             EXPECT_TRUE(TrayForm->CheckTimer.Running());
             const bool readAtStart = !value.InEntry;
             EXPECT_EQ(Mentions(messages->Shown, named), readAtStart && !readable ? 1u : 0u);

@@ -71,7 +71,7 @@ TEST_F(TrayFormTest, SettingsOfAnotherTypeStillGiveTheIconAndTheMenuAndAreReport
     // Nothing stored was overwritten, and the menu still ends the program.
     DWORD interval = 0;
     EXPECT_FALSE(RegDwordValue(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", interval));
-    EXPECT_EQ(TrayForm->TrayMenu.Items().size(), 3u);
+    EXPECT_EQ(TrayForm->TrayMenu.Items().size(), 5u);
     TrayForm->ExitOption->Click();
     EXPECT_FALSE(OwnsTrayIcon(TrayForm->Handle()));
 }
@@ -139,13 +139,15 @@ TEST_F(TrayFormTest, ALeftButtonPressOnTheIconShowsTheConfigurationWindowAndOthe
     EXPECT_TRUE(DefineFoldersForm->ConfigurationOpen);
 }
 
-TEST_F(TrayFormTest, TheMenuHoldsTheThreeItemsInOrderAndPauseToggles) {
+TEST_F(TrayFormTest, TheMenuHoldsItsItemsInOrderAndPauseToggles) {
     CreateForms();
     const auto& items = TrayForm->TrayMenu.Items();
-    ASSERT_EQ(items.size(), 3u);
+    ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0]->Caption(), "Halvorn Configuration");
-    EXPECT_EQ(items[1]->Caption(), "Pause");
-    EXPECT_EQ(items[2]->Caption(), "Exit");
+    EXPECT_EQ(items[1]->Caption(), "Recent activity\xE2\x80\xA6");
+    EXPECT_EQ(items[2]->Caption(), "Check now");
+    EXPECT_EQ(items[3]->Caption(), "Pause");
+    EXPECT_EQ(items[4]->Caption(), "Exit");
     TrayForm->Pause1->Click();
     EXPECT_TRUE(TrayForm->Pause1->Checked());
     TrayForm->Pause1->Click();
@@ -158,30 +160,14 @@ TEST_F(TrayFormTest, ARightButtonPressPopsUpTheMenuAtTheCursor) {
     CreateForms();
     SetCursorPos(300, 200);
     const HWND tray = TrayForm->Handle();
-    std::vector<std::string> captions;
     RECT shownAt{};
-    bool found = false;
-    // The menu runs its own modal loop: a second thread plays the user.
-    ModalWindowUser user(
-        [] {
-            HWND menuWindow = FindWindowA("#32768", nullptr);
-            return menuWindow && IsWindowVisible(menuWindow) ? menuWindow : nullptr;
-        },
-        [&](HWND menuWindow) {
-            auto menu = reinterpret_cast<HMENU>(SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
-            for (int i = 0; i < GetMenuItemCount(menu); ++i) {
-                char text[64] = {};
-                GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof(text), MF_BYPOSITION);
-                captions.push_back(text);
-            }
-            GetWindowRect(menuWindow, &shownAt);
-            found = true;
-            PostMessageA(tray, WM_CANCELMODE, 0, 0);
-        });
-    SendMessageA(tray, WM_TRAYICON, 0, WM_RBUTTONDOWN);
-    user.Join();
-    ASSERT_TRUE(found);
-    EXPECT_EQ(captions, (std::vector<std::string>{"Halvorn Configuration", "Pause", "Exit"}));
+    const std::vector<ShownMenuItem> items =
+        ReadPopupMenu(tray, [&] { SendMessageA(tray, WM_TRAYICON, 0, WM_RBUTTONDOWN); }, &shownAt);
+    EXPECT_EQ(items, (std::vector<ShownMenuItem>{{L"Halvorn Configuration"},
+                                                 {L"Recent activity\u2026"},
+                                                 {L"Check now"},
+                                                 {L"Pause"},
+                                                 {L"Exit"}}));
     EXPECT_EQ(shownAt.left, 300);
     EXPECT_EQ(shownAt.top, 200);
     EXPECT_FALSE(DefineFoldersForm->Visible());

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr char kSettings[] = "Software\\Orvane\\Halvorn";
-constexpr char kValdricKey[] = "SOFTWARE\\Orvane\\Linkora\\Device Drivers\\Valdric\\Converter";
 const std::wstring kHead = L"Halvorn \u2014 ";
 
 SYSTEMTIME At(WORD hour, WORD minute) {
@@ -240,9 +239,7 @@ TEST_F(TrayStatusProgramTest, ACheckStoppedByAnErrorIsToldUntilACheckEndsAgain) 
     StoreEntry("Folder1", jobs.Path(), "<None>", true, false);
     CreateForms();
     WriteTextFile(jobs / "a.job", "inspect.pelqor=1,1200\n");
-    // The converter's folder stored as a number: reading it fails inside the pass.
-    DeleteRegValue(HKEY_LOCAL_MACHINE, kValdricKey, "Directory");
-    SetRegDword(HKEY_LOCAL_MACHINE, kValdricKey, "Directory", 7);
+    StoreValdricFolderOfTheWrongType();
     Pass();
     ASSERT_EQ(messages->Shown.size(), 1u);
     // The box ends the message with a full stop.

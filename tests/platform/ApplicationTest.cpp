@@ -1,7 +1,11 @@
+#include <windows.h>
+#include <commctrl.h>
 #include <atomic>
+#include <string>
 #include "platform/Application.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
+#include "platform/Handles.h"
 #include "platform/PopupMenu.h"
 #include "platform/Timer.h"
 #include "support/ModalWindowUser.h"
@@ -96,6 +100,82 @@ TEST(RealMessageBoxTest, TheSystemHostShowsARealBoxThatIsReadAndClosedWithOk) {
     Application().SetModalHost(std::move(previous));
     EXPECT_TRUE(pressed);
     EXPECT_EQ(seen, "Minimum time interval allowed is 10 seconds");
+}
+
+// An Explorer window of another process, shown on the desktop.
+HWND ShownExplorer() {
+    HWND window = FindWindowA("ExplorerWClass", nullptr);
+    return window && IsWindowVisible(window) ? window : nullptr;
+}
+
+BOOL CALLBACK FindFileList(HWND window, LPARAM found) {
+    char kind[32] = {};
+    GetClassNameA(window, kind, sizeof(kind));
+    if (lstrcmpiA(kind, "SysListView32") != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The text of a row of another process's list view: the text is asked for
+// into memory of that process.
+std::string RowTextOf(HWND list, int row) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(list, &processId);
+    const UniqueKernelHandle process(
+        OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+    if (!process) return {};
+    constexpr SIZE_T kText = 260;
+    auto* remote = static_cast<char*>(
+        VirtualAllocEx(process.get(), nullptr, sizeof(LVITEMA) + kText, MEM_COMMIT, PAGE_READWRITE));
+    if (!remote) return {};
+    LVITEMA item{};
+    item.pszText = remote + sizeof(LVITEMA);
+    item.cchTextMax = kText;
+    char text[kText] = {};
+    if (WriteProcessMemory(process.get(), remote, &item, sizeof(item), nullptr) &&
+        SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(remote)) > 0)
+        ReadProcessMemory(process.get(), item.pszText, text, kText - 1, nullptr);
+    VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+    return text;
+}
+
+// The real path: Explorer started on a folder, with a file selected or not.
+// Its window belongs to another process; it is found on screen, read and
+// closed.
+TEST(RealExplorerTest, TheSystemHostOpensExplorerOnTheFolderWithTheFileSelected) {
+    TempDir folder;
+    for (const char* name : {"Survey 11.kpl", "Survey 12.kpl", "Survey 13.kpl"}) WriteTextFile(folder / name, "made");
+    const std::string path = folder.Path().substr(0, folder.Path().size() - 1);
+    const std::string name = path.substr(path.find_last_of('\\') + 1);
+    TSystemModalHost host;
+    for (const std::string file : {"Survey 12.kpl", ""}) {
+        SCOPED_TRACE(file);
+        host.ShowInExplorer(folder.Path(), file);
+        HWND window = nullptr, list = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (window = ShownExplorer()) != nullptr; }, 30000));
+        EXPECT_NE(TextOf(window).find(name), std::string::npos) << TextOf(window);
+        // The folder's files are listed, and the one asked for is the one selected.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                EnumChildWindows(window, &FindFileList, reinterpret_cast<LPARAM>(&list));
+                return list && SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 3;
+            },
+            30000));
+        // Wine's Explorer takes the switch but selects nothing (Wine 10);
+        // Windows' selects the file.
+        const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+        if (!file.empty() && !wine) {
+            int selected = -1;
+            EXPECT_TRUE(WaitUntil([&] {
+                selected = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+                return selected >= 0;
+            }));
+            EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+            EXPECT_EQ(RowTextOf(list, selected).rfind("Survey 12", 0), 0u) << RowTextOf(list, selected);
+        }
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitUntil([] { return !ShownExplorer(); }, 30000));
+    }
 }
 
 }  // namespace

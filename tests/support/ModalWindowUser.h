@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <atomic>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 // A bounded poll for a thread that has no messages to pump.
 bool PollUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
@@ -31,3 +33,14 @@ private:
     std::atomic<bool> found_{false};
     std::thread thread_;
 };
+
+// An item of a popup menu as the system shows it.
+struct ShownMenuItem {
+    std::wstring Caption;
+    bool Greyed = false;
+    bool operator==(const ShownMenuItem&) const = default;
+};
+
+// Opens a popup menu of the owner window by calling open, reads its items
+// once it shows (and where it shows, when asked) and closes it again.
+std::vector<ShownMenuItem> ReadPopupMenu(HWND owner, const std::function<void()>& open, RECT* shownAt = nullptr);

@@ -2,8 +2,8 @@
 #include "platform/Application.h"
 
 namespace {
-// A message box or dialog that no test expected would wait for a user who never comes:
-// record it as a failure and answer it instead.
+// A message box or dialog that no test expected would wait for a user who never comes,
+// and an Explorer window would stay open: record it as a failure and answer it instead.
 class UnexpectedModalHost : public TModalHost {
 public:
     int ShowMessageBox(HWND, const std::string& text, const std::string& caption, UINT) override {
@@ -13,6 +13,9 @@ public:
     PIDLIST_ABSOLUTE BrowseForFolder(BROWSEINFOA& info) override {
         ADD_FAILURE() << "unexpected folder dialog \"" << (info.lpszTitle ? info.lpszTitle : "") << "\"";
         return nullptr;
+    }
+    void ShowInExplorer(const std::string& folder, const std::string& file) override {
+        ADD_FAILURE() << "unexpected Explorer window on \"" << folder << file << "\"";
     }
 };
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include "app/ActivityRecord.h"
 #include "platform/Application.h"
 #include "platform/Handles.h"
 
@@ -21,6 +22,10 @@ PIDLIST_ABSOLUTE RecordingModalHost::BrowseForFolder(BROWSEINFOA& info) {
     PIDLIST_ABSOLUTE chosen = nullptr;
     if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &chosen, 0, nullptr))) return nullptr;
     return chosen;
+}
+
+void RecordingModalHost::ShowInExplorer(const std::string& folder, const std::string& file) {
+    Explored.push_back({folder, file});
 }
 
 ScopedModalRecorder::ScopedModalRecorder() {
@@ -112,6 +117,11 @@ void ClearOrvaneRegistry() {
     }
 }
 
+void ClearActivityRecord() {
+    const std::wstring path = ActivityFilePath();
+    if (!path.empty()) DeleteFileW(path.c_str());
+}
+
 namespace {
 UniqueHKey CreateKey(HKEY root, const std::string& key) {
     HKEY opened = nullptr;
@@ -163,6 +173,7 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs) {
 
 void HalvornTest::SetUp() {
     ClearOrvaneRegistry();
+    ClearActivityRecord();
     recorder_ = std::make_unique<ScopedModalRecorder>();
     messages = recorder_->get();
 }
@@ -172,4 +183,5 @@ void HalvornTest::TearDown() {
     messages = nullptr;
     recorder_.reset();
     ClearOrvaneRegistry();
+    ClearActivityRecord();
 }

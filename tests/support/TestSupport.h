@@ -16,6 +16,12 @@ struct ShownMessage {
     UINT Type = 0;
 };
 
+struct ShownExplorer {
+    std::string Folder;
+    std::string File;
+    bool operator==(const ShownExplorer&) const = default;
+};
+
 struct ShownBrowseDialog {
     HWND Owner = nullptr;
     std::string Title;
@@ -35,6 +41,10 @@ public:
     int Answer = IDOK;
     std::function<void(const ShownMessage&)> OnShow;
     std::vector<std::string> Texts() const;
+
+    void ShowInExplorer(const std::string& folder, const std::string& file) override;
+    // The Explorer windows asked for.
+    std::vector<ShownExplorer> Explored;
 
     std::vector<ShownBrowseDialog> Browsed;
     std::string BrowseAnswer;
@@ -76,6 +86,8 @@ void RemoveTree(const std::string& path);
 // Deletes HKCU\Software\Orvane and HKLM\SOFTWARE\Orvane, the latter in both
 // registry views.
 void ClearOrvaneRegistry();
+// Deletes the program's activity file in the user's local application data.
+void ClearActivityRecord();
 
 // Raw registry writes, for values the program would never write itself.
 void SetRegDword(HKEY root, const std::string& key, const std::string& name, DWORD value);
@@ -91,7 +103,7 @@ std::string TextOf(HWND window);
 // Keeps the message loop running until the condition holds or the time is up.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 
-// A test with a clean registry and a message recorder.
+// A test with a clean registry, no activity record and a message recorder.
 class HalvornTest : public ::testing::Test {
 protected:
     void SetUp() override;
