@@ -4,8 +4,7 @@
 #include <string_view>
 #include <unordered_set>
 #include "app/ConvertControl.h"
-#include "app/FolderListing.h"
-#include "app/FoundNames.h"
+#include "app/FolderWalk.h"
 #include "app/StyleSheet.h"
 #include "config/ReportGenerator.h"
 #include "convert/ConversionLog.h"
@@ -21,119 +20,6 @@
 #include "platform/ScopeExit.h"
 
 namespace {
-
-// An entry left out because the user's code page cannot spell its name.
-struct SkippedName {
-    std::wstring Name;
-    std::string Spelt;  // as near as the code page can
-};
-
-// One folder of the folder list with the files found in it.
-struct ListedFolder {
-    std::string Path;                  // ends with "\"
-    std::vector<std::string> Jobs;     // bare names, in search order
-    std::vector<std::string> Exports;  // bare names, in search order
-    std::vector<SkippedName> Skipped;  // job files, exports and sub-folders left out
-    FolderListing Names;               // every entry, for the existence tests
-    bool HasWorkFolder = false;        // claims, or what an abrupt end left half-made
-};
-
-bool EndsWithNoCase(std::wstring_view name, std::wstring_view suffix) {
-    if (name.size() < suffix.size()) return false;
-    name.remove_prefix(name.size() - suffix.size());
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        const wchar_t a = name[i], b = suffix[i];
-        if ((a >= L'A' && a <= L'Z' ? a + 32 : a) != b) return false;
-    }
-    return true;
-}
-
-// Whether the directory search for "*" + extension would find this entry: it
-// matches the long name, and also the short 8.3 alias that the file system
-// may keep beside it.
-bool MatchesExtension(std::wstring_view name, std::wstring_view alias, std::wstring_view extension) {
-    return EndsWithNoCase(name, extension) || (!alias.empty() && EndsWithNoCase(alias, extension));
-}
-
-// The name the entry is taken by; false when it is left out. An entry the
-// user's code page cannot name is noted with the folder's files, for the log.
-bool TakeName(const WIN32_FIND_DATAW& data, ListedFolder* files, std::string& name) {
-    const FoundName taken = TakeFoundName(data, CP_ACP, name);
-    if (taken == FoundName::OutsideCodePage && files)
-        files->Skipped.push_back({data.cFileName, SpellAsNearAsCan(data.cFileName, CP_ACP)});
-    return taken == FoundName::Taken;
-}
-
-// Searches a folder once for what the separate searches would give: its job
-// files and Velmark exports (entries of every attribute that are neither
-// directories nor volume labels) when files is given, and its sub-folders
-// (directories without the system or volume attribute, but "." and "..").
-// A folder that does not exist or cannot be searched yields nothing; false
-// then. A folder that holds nothing at all, not even "." and ".." (the root
-// of an empty drive), is searched, with nothing found: only that answer asks
-// the file system once more whether the folder is there. The search is the
-// wide one: the 8-bit search would give a look-alike for each character the
-// user's code page lacks, the name of another file or of none.
-bool SearchFolder(const std::string& folder, ListedFolder* files, std::vector<std::string>* subFolders,
-                  TFileCalls* calls = nullptr) {
-    WIN32_FIND_DATAW data;
-    UniqueFind find = FindFirstEntry(folder + "*", data, calls);
-    if (!find) {
-        if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-        if (calls) ++calls->Lookups;
-        return DirectoryExists(folder);
-    }
-    do {
-        const std::wstring_view found = data.cFileName, alias = data.cAlternateFileName;
-        const DWORD attributes = data.dwFileAttributes;
-        if (files) files->Names.Add(found, alias, attributes);
-        std::string name;
-        if (attributes & faDirectory) {
-            // The program's own work folder holds no one's job files.
-            if (IsWorkFolderName(data.cFileName)) {
-                if (files) files->HasWorkFolder = true;
-                continue;
-            }
-            if (!subFolders || (attributes & (faSysFile | faVolumeID))) continue;
-            // A linked folder (symbolic link, junction, mount point) is not
-            // walked into: a link to a folder above it makes a tree without end.
-            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-            if (found == L"." || found == L"..") continue;
-            if (TakeName(data, files, name)) subFolders->push_back(std::move(name));
-        } else if (files && !(attributes & faVolumeID)) {
-            const bool job = MatchesExtension(found, alias, L".job");
-            if (!job && !MatchesExtension(found, alias, L".vmk")) continue;
-            if (TakeName(data, files, name)) (job ? files->Jobs : files->Exports).push_back(std::move(name));
-        }
-    } while (FindNextFileW(find.get(), &data));
-    return true;
-}
-
-// Asked between two searches of a walk: false ends the walk there.
-using MayGoOn = std::function<bool()>;
-
-// Appends the subtrees of a folder whose sub-folder names are known: first
-// all of them, then the subtree of each in turn. Every folder is searched
-// once; its files are kept when keepFiles is set. False when mayGoOn ended
-// the walk before it was whole.
-bool AppendSubTrees(std::vector<ListedFolder>& list, const std::string& folder,
-                    const std::vector<std::string>& subFolders, bool keepFiles, TFileCalls* calls = nullptr,
-                    const MayGoOn& mayGoOn = nullptr) {
-    const size_t first = list.size();
-    std::vector<std::vector<std::string>> below(subFolders.size());
-    for (size_t k = 0; k < subFolders.size(); ++k) {
-        if (mayGoOn && !mayGoOn()) return false;
-        ListedFolder entry;
-        entry.Path = folder + subFolders[k] + "\\";
-        SearchFolder(entry.Path, keepFiles ? &entry : nullptr, &below[k], calls);
-        list.push_back(std::move(entry));
-    }
-    for (size_t k = 0; k < subFolders.size(); ++k) {
-        const std::string path = list[first + k].Path;
-        if (!AppendSubTrees(list, path, below[k], keepFiles, calls, mayGoOn)) return false;
-    }
-    return true;
-}
 
 // What a pass may do with an input file right now.
 enum class InputState { Ready, BeingWritten, Gone };

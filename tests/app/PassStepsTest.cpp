@@ -68,6 +68,9 @@ TEST_F(PassStepsTest, AStopAskedForInsideAConversionEndsThePassBeforeItsNextStep
             EXPECT_TRUE(FileExists(f + "b.kpl"));
             EXPECT_EQ(SendMessageA(TrayForm->Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
             SendMessageA(TrayForm->Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
+            // The reports this pass launched are written before the next
+            // round counts launches afresh.
+            ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
         } else {
             // The quit message is for the program's loop; the test's goes on.
             MSG quit;

@@ -32,6 +32,14 @@ TEST_F(SharedFolderTest, AJobAnotherCopyHoldsIsLeftSilentlyUntilThatCopyHasGone)
     OtherCopy other(f, "a", "a.kpl");
     ASSERT_EQ(other.Answer(), "held");
     for (int pass = 0; pass < 2; ++pass) Pass();
+    // Silent, but the recent activity tells why, once.
+    int claimedElsewhere = 0;
+    for (const ActivityEvent& event : TrayForm->Activity.Record.Events()) {
+        if (event.Kind != ActivityKind::JobClaimedElsewhere) continue;
+        ++claimedElsewhere;
+        EXPECT_EQ(event.File + "|" + event.Folder, "a.job|" + f);
+    }
+    EXPECT_EQ(claimedElsewhere, 1);
     EXPECT_FALSE(FileExists(f + "a.kpl"));
     EXPECT_FALSE(FileExists(f + "a.job.asked"));
     EXPECT_TRUE(FileExists(f + "b.kpl"));
@@ -44,9 +52,12 @@ TEST_F(SharedFolderTest, AJobAnotherCopyHoldsIsLeftSilentlyUntilThatCopyHasGone)
     other.End();
     Pass();
     EXPECT_NE(ReadTextFile(f + "a.kpl").find("library=pelqor\n"), std::string::npos);
-    EXPECT_FALSE(DirectoryExists(f + ".halvorn"));
     ASSERT_TRUE(InstalledReportGenerator::WaitUntilIdle());
     EXPECT_EQ(generator.Reports().size(), 2u);
+    // Its report written, the next tick gives the job up, and nothing of the
+    // work is left in the folder.
+    Application().Guard([] { TrayForm->CheckTimerTimer(); });
+    EXPECT_FALSE(DirectoryExists(f + ".halvorn"));
     EXPECT_TRUE(messages->Shown.empty());
 }
 
