@@ -62,8 +62,10 @@ HandOverResult TSingleInstance::HandOver(bool showConfiguration) const noexcept 
         if (SendMessageTimeoutA(running, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, kAnswerMs, &answer)) break;
         if (!IsWindow(running) || State() == kEnding) return WaitForEnd(running);
         if (State() != kBusy) return HandOverResult::NotAnswering;
-        // Still at work after the longest wait: it takes the request once done.
-        if (GetTickCount64() - started >= kWaitForEndMs) break;
+        // Still not answering after the longest step a pass may take: a
+        // copy that says it is at work can hang too (in a converter that
+        // never returns), and the user learns of it rather than nothing.
+        if (GetTickCount64() - started >= kWaitForEndMs) return HandOverResult::NotAnswering;
     }
     if (State() == kEnding) return WaitForEnd(running);
     if (!showConfiguration) return HandOverResult::HandedOver;

@@ -12,7 +12,8 @@ inline constexpr UINT WM_SHOWCONFIGURATION = WM_USER + 3;
 
 enum class HandOverResult {
     HandedOver,    // the running copy has the request
-    NotAnswering,  // the running copy neither answers nor says it is at work
+    NotAnswering,  // the running copy neither answers nor says it is at work, or
+                   // says so for longer than a step of a pass takes
     StartAnew,     // the running copy has ended meanwhile: this one may run
 };
 

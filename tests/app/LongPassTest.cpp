@@ -236,8 +236,11 @@ private:
 };
 
 TEST_F(LongPassTest, ASecondStartSaysSoWhenTheRunningCopyHangs) {
-    // No job file: the running copy idles, and then hangs outside any pass.
+    // No job file, and no pass due: the running copy idles, and then hangs
+    // outside any pass (a pass every second may be under way on a slow
+    // machine, and a copy at work is waited for).
     for (int i = 0; i < kJobs; ++i) DeleteFileA(Job(i).c_str());
+    SetRegDword(HKEY_CURRENT_USER, kSettings, "FolderCheckIntervalInSeconds", 3600);
     program = std::make_unique<RunningProgram>();
     HWND tray = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (tray = program->TrayWindow()) != nullptr; }, 30000));
