@@ -175,11 +175,18 @@ TEST_F(TwoMachinesTest, EachOutputIsMadeOnceAndEachReportLaunchedOnceAndAGoneCop
     OtherMachine other;
     ASSERT_TRUE(other.Made());
     ASSERT_TRUE(other.CopyRegistry(scratch));
-    // Each conversion takes a while, so that the copies meet at the same jobs.
-    for (int i = 0; i < kJobs; ++i) WriteTextFile(Job(i), "inspect.pelqor=1,1200\ntranslate=count,sleep:300\n");
     ASSERT_TRUE(other.Start(ProgramPath()));
     auto program = std::make_unique<RunningProgram>();
     ASSERT_TRUE(program->Started());
+    // Both copies watch before the jobs come: a copy's first start in a Wine
+    // server of its own can take a while (its desktop and tray are started
+    // with it), and one that comes late would find the work done.
+    HWND tray = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (tray = program->TrayWindow()) != nullptr; }, 60000));
+    program->WaitForMessageLoop(tray);
+    ASSERT_TRUE(WaitUntil([&] { return other.Census(scratch) == "forms 3 boxes 0"; }, 180000));
+    // Each conversion takes a while, so that the copies meet at the same jobs.
+    for (int i = 0; i < kJobs; ++i) WriteTextFile(Job(i), "inspect.pelqor=1,1200\ntranslate=count,sleep:300\n");
     const auto allDone = [&] {
         for (int i = 0; i < kJobs; ++i)
             if (!FileExists(ChangeFileExt(Job(i), ".kpl")) || !FileExists(ChangeFileExt(Job(i), ".vmk")) ||
