@@ -253,7 +253,12 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                        !conversions.Faulted(jobPath, ctVelmark);
             };
             const bool converting = kappelWanted() || velmarkWanted();
-            const bool reporting = reportWanted(reportName);
+            // A generator of this copy still writing the report can end
+            // while the job is converted: what the listing says of the
+            // report is stale then.
+            const bool reportMissing = folderReports && !launched(reportName) && !exists(reportName);
+            const bool reportBeingMade = reportMissing && ReportRuns.Running(f + reportName);
+            const bool reporting = reportMissing && !reportBeingMade;
             if (!converting && !reporting) continue;
             // A fault inside a library's look at one job file leaves the rest
             // of the pass to the other files; the file is tried again once it
@@ -265,7 +270,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                 return *jobState;
             };
             if (converting && (InspectionFaults.Unchanged(jobPath) || jobIs() != InputState::Ready)) continue;
-            const std::shared_ptr<TJobClaim> claim = claimJob(job, reporting);
+            const std::shared_ptr<TJobClaim> claim = claimJob(job, reporting || reportBeingMade);
             if (!claim) continue;
             try {
                 if (kappelWanted()) {

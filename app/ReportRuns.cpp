@@ -5,6 +5,7 @@
 
 bool TReportRuns::Running(const std::string& report) {
     ForgetEnded();
+    if (runs_.empty()) return false;
     const std::string key = PathKey(report);
     return std::any_of(runs_.begin(), runs_.end(), [&](const Run& run) { return run.Report == key; });
 }

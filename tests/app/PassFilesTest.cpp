@@ -2,6 +2,8 @@
 // since its folder was listed, unfinished outputs of failed conversions, and
 // a conversion log that cannot be written.
 #include <windows.h>
+#include <algorithm>
+#include <thread>
 #include "JobTestSupport.h"
 #include "app/ConvertControl.h"
 #include "platform/Application.h"
@@ -52,6 +54,36 @@ TEST_F(PassFilesTest, AFileMadeSinceTheListingIsNeitherWrittenOverNorMadeAgain) 
     EXPECT_EQ(TakeReports(), (Reports{{f + "first(Stakeout).htm", f + "first.job"}}));
     EXPECT_EQ(ReadTextFile(f + "Sub\\b.vmk"), "the user's own export");
     EXPECT_EQ(ReadTextFile(f + "Sub\\b(Stakeout).htm"), "the report");
+}
+
+TEST_F(PassFilesTest, AReportWhoseGeneratorEndsWhileItsJobIsConvertedIsNotLaunchedAgain) {
+    TempDir jobs;
+    const std::string f = jobs.Path();
+    const std::string gateName =
+        "HalvornTestGate" + std::to_string(GetCurrentProcessId()) + "." + std::to_string(GetTickCount64());
+    // The first pass goes through the gate at once.
+    const UniqueKernelHandle gate(CreateSemaphoreA(nullptr, 1, 10, gateName.c_str()));
+    ASSERT_TRUE(gate);
+    // The conversion fails every time, so every pass converts the job again.
+    WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\ntranslate=gate:" + gateName + ",nooutput\n");
+    generator.Hold(true);
+    TrayForm->ProcessFolder(f, "Stakeout", true, false);
+    // The next pass finds the generator still at work; while the conversion
+    // runs, the generator writes the report and ends.
+    std::thread ending([&] {
+        const auto gated = [&] {
+            const std::string lines = ReadTextFile(f + "a.job.gated");
+            return std::count(lines.begin(), lines.end(), '\n');
+        };
+        EXPECT_TRUE(WaitUntil([&] { return gated() >= 2; }, 60000));
+        generator.Hold(false);
+        EXPECT_TRUE(InstalledReportGenerator::WaitUntilIdle());
+        ReleaseSemaphore(gate.get(), 1, nullptr);
+    });
+    TrayForm->ProcessFolder(f, "Stakeout", true, false);
+    ending.join();
+    EXPECT_TRUE(FileExists(f + "a(Stakeout).htm"));
+    EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.job"}}));
 }
 
 TEST_F(PassFilesTest, WhatAFailedConversionLeftIsRemovedAndNoReportIsMadeFromIt) {
