@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
@@ -27,19 +28,7 @@ uint32_t Crc32(const std::string& text) noexcept {
 
 // The file holds UTF-8, whatever code page wrote it; the program's texts are
 // in the user's code page.
-std::string Recode(const std::string& text, UINT from, UINT to) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    const int wideLength = MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
-    if (wideLength <= 0) return {};
-    std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-    MultiByteToWideChar(from, 0, text.data(), size, wide.data(), wideLength);
-    const int length = WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) return {};
-    std::string recoded(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), wideLength, recoded.data(), length, nullptr, nullptr);
-    return recoded;
-}
+std::string Recode(const std::string& text, UINT from, UINT to) { return Narrow(Widen(text, from), to); }
 
 // A text on one line: line breaks and tabs become single blanks.
 std::string OneLine(const std::string& text, size_t longest) {

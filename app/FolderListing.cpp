@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string_view>
 #include <type_traits>
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -50,16 +51,6 @@ bool FoldKey(std::wstring_view name, std::string& key) {
     return true;
 }
 
-// A name the program asks about, in the user's code page, as the file system
-// receives it through the 8-bit calls. Empty when it is no valid text.
-std::wstring Widen(std::string_view name) {
-    const int size = static_cast<int>(name.size());
-    std::wstring wide(name.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(), size);
-    wide.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    return wide;
-}
-
 // Makes key the key of a name the program asks about. A name outside ASCII
 // is widened first, into wide; an ASCII name leaves wide empty.
 bool FoldAskedKey(std::string_view name, std::string& key, std::wstring& wide) {
@@ -67,7 +58,9 @@ bool FoldAskedKey(std::string_view name, std::string& key, std::wstring& wide) {
         FoldAscii(name, key);
         return !key.empty();
     }
-    wide = Widen(name);
+    // As the file system receives the name through the 8-bit calls; no
+    // valid text, no key.
+    wide = Widen(name, CP_ACP, MB_ERR_INVALID_CHARS);
     if (wide.empty()) {
         key.clear();
         return false;

@@ -1,4 +1,5 @@
 #include "app/FoundNames.h"
+#include "platform/CodePage.h"
 #include "platform/PathKey.h"
 
 namespace {
@@ -13,18 +14,9 @@ bool IsAscii(std::wstring_view name) {
 // used-default flag (UTF-7, UTF-8, GB 18030, the ISO 2022 and ISCII ones):
 // their spelling is checked by converting it back.
 bool RoundTripsExactly(std::wstring_view name, UINT codePage, std::string& spelt) {
-    const int length = static_cast<int>(name.size());
     const DWORD flags = codePage == CP_UTF8 || codePage == 54936 ? WC_ERR_INVALID_CHARS : 0;
-    const int size = WideCharToMultiByte(codePage, flags, name.data(), length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return false;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (WideCharToMultiByte(codePage, flags, name.data(), length, bytes.data(), size, nullptr, nullptr) != size)
-        return false;
-    const int back = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0);
-    if (back != length) return false;
-    std::wstring again(static_cast<size_t>(back), L'\0');
-    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), size, again.data(), back);
-    if (again != name) return false;
+    std::string bytes = Narrow(name, codePage, flags);
+    if (bytes.empty() || Widen(bytes, codePage, MB_ERR_INVALID_CHARS) != name) return false;
     spelt = std::move(bytes);
     return true;
 }
@@ -59,11 +51,8 @@ bool SpellExactly(std::wstring_view name, UINT codePage, std::string& spelt) {
 }
 
 std::string SpellAsNearAsCan(std::wstring_view name, UINT codePage) {
-    const int length = static_cast<int>(name.size());
-    const int size = WideCharToMultiByte(codePage, 0, name.data(), length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::string(name.size(), '?');
-    std::string bytes(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(codePage, 0, name.data(), length, bytes.data(), size, nullptr, nullptr);
+    std::string bytes = Narrow(name, codePage);
+    if (bytes.empty()) return std::string(name.size(), '?');
     return bytes;
 }
 

@@ -1,21 +1,10 @@
 #include "app/TrayStatus.h"
+#include "platform/CodePage.h"
 
 namespace {
 
 constexpr wchar_t kHead[] = L"Halvorn \u2014 ";
 constexpr wchar_t kEllipsis = L'\u2026';
-
-// The program's texts are in the system code page; the tip is shown in
-// Unicode, so that the dash and every character of a path come out right
-// whatever the code page.
-std::wstring Widen(const std::string& text, UINT codePage = CP_ACP) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0) return {};
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
 
 std::wstring Count(size_t number, const wchar_t* one, const wchar_t* many) {
     return std::to_wstring(number) + L" " + (number == 1 ? one : many);

@@ -1,4 +1,6 @@
 #include "platform/Clipboard.h"
+#include <algorithm>
+#include "platform/CodePage.h"
 #include "platform/Handles.h"
 
 namespace {
@@ -21,14 +23,12 @@ private:
 }  // namespace
 
 bool SetClipboardText(HWND owner, const std::string& text) {
-    const int size = static_cast<int>(text.size());
-    const int length = size > 0 ? MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0) : 0;
-    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, (static_cast<size_t>(length) + 1) * sizeof(wchar_t)));
+    const std::wstring wide = Widen(text);
+    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t)));
     if (!memory) return false;
-    auto* wide = static_cast<wchar_t*>(GlobalLock(memory.get()));
-    if (!wide) return false;
-    if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide, length);
-    wide[length] = L'\0';
+    auto* locked = static_cast<wchar_t*>(GlobalLock(memory.get()));
+    if (!locked) return false;
+    std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, locked);
     GlobalUnlock(memory.get());
 
     const OpenedClipboard clipboard(owner);

@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 #include <algorithm>
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Handles.h"
 
@@ -41,11 +42,8 @@ UniqueFind FindFirstEntry(const std::string& pattern, WIN32_FIND_DATAA& data, TF
 
 UniqueFind FindFirstEntry(const std::string& pattern, WIN32_FIND_DATAW& data, TFileCalls* calls) {
     if (calls) ++calls->Listings;
-    const int size = static_cast<int>(pattern.size());
-    std::wstring wide(pattern.size(), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, pattern.data(), size, wide.data(), size);
-    if (length <= 0 && size > 0) return UniqueFind();
-    wide.resize(static_cast<size_t>(length));
+    const std::wstring wide = Widen(pattern);
+    if (wide.empty() && !pattern.empty()) return UniqueFind();
     return UniqueFind(FindFirstFileW(wide.c_str(), &data));
 }
 
@@ -137,29 +135,8 @@ std::vector<std::string> LoadLines(const std::string& path) {
     return lines;
 }
 
-namespace {
-
-std::wstring WidePath(const std::string& path) {
-    const int size = static_cast<int>(path.size());
-    std::wstring wide(path.size(), L'\0');
-    const int length = size > 0 ? MultiByteToWideChar(CP_ACP, 0, path.data(), size, wide.data(), size) : 0;
-    wide.resize(static_cast<size_t>(length > 0 ? length : 0));
-    return wide;
-}
-
-// A path for a message, as near as the user's code page can spell it.
-std::string NarrowPath(const std::wstring& path) {
-    const int size = static_cast<int>(path.size());
-    const int length = size > 0 ? WideCharToMultiByte(CP_ACP, 0, path.data(), size, nullptr, 0, nullptr, nullptr) : 0;
-    std::string narrow(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0) WideCharToMultiByte(CP_ACP, 0, path.data(), size, narrow.data(), length, nullptr, nullptr);
-    return narrow;
-}
-
-}  // namespace
-
 void SaveLinesReplacing(const std::string& path, const std::vector<std::string>& lines) {
-    SaveLinesReplacing(WidePath(path), lines);
+    SaveLinesReplacing(Widen(path), lines);
 }
 
 void SaveLinesReplacing(const std::wstring& path, const std::vector<std::string>& lines) {
@@ -172,25 +149,25 @@ void SaveLinesReplacing(const std::wstring& path, const std::vector<std::string>
     {
         UniqueKernelHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) ThrowFileError("Cannot create file", NarrowPath(temporary), GetLastError());
+        if (!file) ThrowFileError("Cannot create file", Narrow(temporary), GetLastError());
         DWORD written = 0;
         if (!WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
             written != content.size()) {
             DWORD code = GetLastError();
             file.reset();
             DeleteFileW(temporary.c_str());
-            ThrowFileError("Cannot write file", NarrowPath(temporary), code);
+            ThrowFileError("Cannot write file", Narrow(temporary), code);
         }
         if (!FlushFileBuffers(file.get())) {
             DWORD code = GetLastError();
             file.reset();
             DeleteFileW(temporary.c_str());
-            ThrowFileError("Cannot write file", NarrowPath(temporary), code);
+            ThrowFileError("Cannot write file", Narrow(temporary), code);
         }
     }
     if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         DWORD code = GetLastError();
         DeleteFileW(temporary.c_str());
-        ThrowFileError("Cannot write file", NarrowPath(path), code);
+        ThrowFileError("Cannot write file", Narrow(path), code);
     }
 }

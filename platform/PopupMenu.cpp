@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include "platform/Application.h"
+#include "platform/CodePage.h"
 
 void TMenuItem::Click() {
     if (AutoCheck) checked_ = !checked_;
@@ -31,11 +32,7 @@ TMenuItem* TPopupMenu::Find(const std::string& caption) const {
 UniqueMenu TPopupMenu::BuildMenu() const {
     UniqueMenu menu(CreatePopupMenu());
     for (const auto& item : items_) {
-        const std::string& caption = item->Caption();
-        std::wstring wide(caption.size(), L'\0');
-        const int length = MultiByteToWideChar(CP_UTF8, 0, caption.data(), static_cast<int>(caption.size()),
-                                                wide.data(), static_cast<int>(wide.size()));
-        wide.resize(static_cast<size_t>(length > 0 ? length : 0));
+        const std::wstring wide = Widen(item->Caption(), CP_UTF8);
         AppendMenuW(menu.get(),
                     MF_STRING | (item->Checked() ? MF_CHECKED : MF_UNCHECKED) | (item->Enabled ? MF_ENABLED : MF_GRAYED),
                     item->Command(), wide.c_str());
