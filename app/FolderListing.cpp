@@ -6,33 +6,14 @@
 
 namespace {
 
-bool IsAscii(std::string_view name) {
-    for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-// An ASCII name's key: its letters in upper case.
+// An ASCII character's key: a letter in upper case.
 template <typename Char>
-void FoldAscii(std::basic_string_view<Char> name, std::string& key) {
-    key.clear();
-    for (Char c : name) key += static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+char FoldedAscii(Char c) {
+    return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
 }
 
-// Makes key the key of a name: its letters folded as the file system folds
-// them when it compares names, with the system's own upper-case mapping for
-// every character it maps, so that two names the file system takes for one
-// give one key. A name all in ASCII after folding is its own bytes; any
-// other is marked and held as its wide characters. False, with key empty,
-// when the name cannot be folded.
-bool FoldKey(std::wstring_view name, std::string& key) {
-    bool ascii = true;
-    for (wchar_t c : name)
-        if (c >= 0x80) ascii = false;
-    if (ascii) {
-        FoldAscii(name, key);
-        return !key.empty();
-    }
+// The key of a name with a character outside ASCII; see FoldKey.
+bool FoldWideKey(std::wstring_view name, std::string& key) {
     key.clear();
     const int length = static_cast<int>(name.size());
     std::wstring folded(name.size(), L'\0');
@@ -47,25 +28,26 @@ bool FoldKey(std::wstring_view name, std::string& key) {
         }
     }
     // Folded into ASCII alone (a long s is an S): the key of that ASCII name.
-    FoldAscii(std::wstring_view(folded), key);
+    key.resize(folded.size());
+    std::transform(folded.begin(), folded.end(), key.begin(), FoldedAscii<wchar_t>);
     return true;
 }
 
-// Makes key the key of a name the program asks about. A name outside ASCII
-// is widened first, into wide; an ASCII name leaves wide empty.
-bool FoldAskedKey(std::string_view name, std::string& key, std::wstring& wide) {
-    if (IsAscii(name)) {
-        FoldAscii(name, key);
-        return !key.empty();
+// Makes key the key of a name: its letters folded as the file system folds
+// them when it compares names, with the system's own upper-case mapping for
+// every character it maps, so that two names the file system takes for one
+// give one key. A name all in ASCII after folding is its own bytes; any
+// other is marked and held as its wide characters. False, with key empty,
+// when the name cannot be folded.
+bool FoldKey(std::wstring_view name, std::string& key) {
+    // Most names are ASCII: they are folded in the look that finds it out.
+    key.resize(name.size());
+    char* out = key.data();
+    for (wchar_t c : name) {
+        if (c >= 0x80) return FoldWideKey(name, key);
+        *out++ = FoldedAscii(c);
     }
-    // As the file system receives the name through the 8-bit calls; no
-    // valid text, no key.
-    wide = Widen(name, CP_ACP, MB_ERR_INVALID_CHARS);
-    if (wide.empty()) {
-        key.clear();
-        return false;
-    }
-    return FoldKey(wide, key);
+    return !key.empty();
 }
 
 bool IsDeviceName(std::string_view key) {
@@ -76,22 +58,68 @@ bool IsDeviceName(std::string_view key) {
            base[3] <= '9';
 }
 
+// A character that the system's look-up of a name takes as itself: no
+// control character, separator, stream or wildcard.
+template <typename Char>
+bool IsPlainCharacter(Char c) {
+    if (static_cast<std::make_unsigned_t<Char>>(c) < 0x20) return false;
+    switch (c) {
+    case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': return false;
+    default: return true;
+    }
+}
+
 // Whether the system's look-up of this name in a folder is the plain search
-// for one entry of that name: no separator, stream or wildcard, no trailing
-// dot or blank (which the system strips), no device name. Checked character
-// by character: in a double-byte code page the second byte of a character
-// may be a "\" or a "|".
+// for one entry of that name: plain characters only, no trailing dot or
+// blank (which the system strips), no device name. Checked character by
+// character: in a double-byte code page the second byte of a character may
+// be a "\" or a "|".
 template <typename Char>
 bool IsPlainName(std::basic_string_view<Char> name, std::string_view key) {
     if (key.empty() || name.empty() || name.back() == '.' || name.back() == ' ') return false;
-    for (Char c : name) {
-        if (static_cast<std::make_unsigned_t<Char>>(c) < 0x20) return false;
-        switch (c) {
-        case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': return false;
-        default: break;
-        }
-    }
+    for (Char c : name)
+        if (!IsPlainCharacter(c)) return false;
     return !IsDeviceName(key);
+}
+
+// What one look at a name the program asks about finds, its key made.
+struct AskedName {
+    bool Keyed = false;  // false: the name cannot be folded, the key is empty
+    bool Plain = false;  // see IsPlainName
+    bool Tilde = false;  // the key holds a "~": it may be a short alias
+};
+
+// A name with a byte outside ASCII, as the file system receives it through
+// the 8-bit calls: widened first; no valid text, no key.
+AskedName FoldAskedWideName(std::string_view name, std::string& key) {
+    AskedName asked;
+    const std::wstring wide = Widen(name, CP_ACP, MB_ERR_INVALID_CHARS);
+    if (wide.empty() || !FoldKey(wide, key)) {
+        key.clear();
+        return asked;
+    }
+    asked.Keyed = true;
+    asked.Plain = IsPlainName(std::wstring_view(wide), key);
+    asked.Tilde = key.find('~') != std::string::npos;
+    return asked;
+}
+
+// Makes key the key of a name the program asks about. An ASCII name, as
+// nearly every one is, is folded and looked at in one go.
+AskedName FoldAskedName(std::string_view name, std::string& key) {
+    AskedName asked;
+    bool plainCharacters = true;
+    key.resize(name.size());
+    char* out = key.data();
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) return FoldAskedWideName(name, key);
+        plainCharacters = plainCharacters && IsPlainCharacter(c);
+        asked.Tilde = asked.Tilde || c == '~';
+        *out++ = FoldedAscii(c);
+    }
+    asked.Keyed = !key.empty();
+    asked.Plain = asked.Keyed && plainCharacters && name.back() != '.' && name.back() != ' ' && !IsDeviceName(key);
+    return asked;
 }
 
 }  // namespace
@@ -138,19 +166,17 @@ NameIndex& FolderListing::Aliases() {
 
 bool FolderListing::FileExists(const std::string& folder, const std::string& name, TFileCalls* calls) {
     auto ask = [&] { return ::FileExists(folder + name, calls); };
-    std::wstring wide;
-    const bool keyed = FoldAskedKey(name, key_, wide);
+    const AskedName asked = FoldAskedName(name, key_);
     // A path too long for the file system's 8-bit look-up is answered from
     // the listing too: asked, the file system would call every such file
     // missing, and its report would be launched again on every pass.
-    if (!keyed || !(wide.empty() ? IsPlainName(std::string_view(name), key_) : IsPlainName(std::wstring_view(wide), key_)))
-        return ask();
+    if (!asked.Keyed || !asked.Plain) return ask();
     const NameIndex::Entry* found = names_.Find(key_);
     // A name not listed may be a short alias. The system makes aliases with a
     // "~", so only a name with one may be both one entry's name and another's
     // alias.
     const NameIndex::Entry* alias = nullptr;
-    if (!found || std::find(key_.begin(), key_.end(), '~') != key_.end()) alias = Aliases().Find(key_);
+    if (!found || asked.Tilde) alias = Aliases().Find(key_);
     if (!found && !alias) return namesUnsure_ ? ask() : false;
     const NameIndex::Entry* entry = found ? found : alias;
     if (found && alias && alias->Listed != entry->Listed) return ask();
@@ -159,14 +185,12 @@ bool FolderListing::FileExists(const std::string& folder, const std::string& nam
 }
 
 void FolderListing::Forget(const std::string& name) {
-    std::wstring wide;
-    if (FoldAskedKey(name, key_, wide)) names_.Get(key_).Sure = false;
+    if (FoldAskedName(name, key_).Keyed) names_.Get(key_).Sure = false;
 }
 
 bool FolderListing::IsAnotherEntrysAlias(const std::string& name) {
     if (name.find('~') == std::string::npos) return false;
-    std::wstring wide;
-    if (!FoldAskedKey(name, key_, wide)) return false;
+    if (!FoldAskedName(name, key_).Keyed) return false;
     const NameIndex::Entry* found = names_.Find(key_);
     if (found && found->Listed >= 0) return false;
     return Aliases().Find(key_) != nullptr;

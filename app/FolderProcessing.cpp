@@ -224,12 +224,18 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
             return folderReports && !launched(reportName) && !exists(reportName) && !ReportRuns.Running(f + reportName);
         };
 
+        // A job file's names and paths keep their room from one job file to
+        // the next: a steady-state pass over thousands costs no allocation
+        // for each.
+        std::string jobPath, kappelName, velmarkName, velmarkPath, reportName;
         for (const std::string& job : listed.Jobs) {
             if (!NextStep(pass)) return;
-            const std::string jobPath = f + job;
-            const std::string kappelName = ChangeFileExt(job, ".kpl"), velmarkName = ChangeFileExt(job, ".vmk");
-            const std::string velmarkPath = f + velmarkName;
-            const std::string reportName = folderReports ? ReportFileName(job, styleSheet, extension) : std::string();
+            ChangeFileExt(job, ".kpl", kappelName);
+            ChangeFileExt(job, ".vmk", velmarkName);
+            if (folderReports)
+                ReportFileName(job, styleSheet, extension, reportName);
+            else
+                reportName.clear();
             // A job taken by its short name (its own lies outside the code
             // page) has outputs named after that, and such a name can be
             // another file's short name: that file is not this job's output,
@@ -243,14 +249,22 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                     continue;
                 }
             }
+            // The paths are made once something is missing: a job whose
+            // outputs all exist is passed by its names alone.
+            auto makePaths = [&] {
+                jobPath.assign(f).append(job);
+                velmarkPath.assign(f).append(velmarkName);
+            };
             // Without a converter to load, a conversion is not even wanted.
             auto kappelWanted = [&] {
-                return kappel && !exists(kappelName) && conversions.MayConvert() &&
-                       !conversions.Faulted(jobPath, ctKappel);
+                if (!kappel || exists(kappelName) || !conversions.MayConvert()) return false;
+                makePaths();
+                return !conversions.Faulted(jobPath, ctKappel);
             };
             auto velmarkWanted = [&] {
-                return velmark && !exists(velmarkName) && conversions.MayConvert() &&
-                       !conversions.Faulted(jobPath, ctVelmark);
+                if (!velmark || exists(velmarkName) || !conversions.MayConvert()) return false;
+                makePaths();
+                return !conversions.Faulted(jobPath, ctVelmark);
             };
             const bool converting = kappelWanted() || velmarkWanted();
             // A generator of this copy still writing the report can end
@@ -260,6 +274,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
             const bool reportBeingMade = reportMissing && ReportRuns.Running(f + reportName);
             const bool reporting = reportMissing && !reportBeingMade;
             if (!converting && !reporting) continue;
+            makePaths();
             // A fault inside a library's look at one job file leaves the rest
             // of the pass to the other files; the file is tried again once it
             // has been written anew. A job file still being written is left
@@ -305,7 +320,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
         if (!folderReports) continue;
         for (const std::string& exportName : listed.Exports) {
             if (!NextStep(pass)) return;
-            const std::string reportName = ReportFileName(exportName, styleSheet, extension);
+            ReportFileName(exportName, styleSheet, extension, reportName);
             if (!reportWanted(reportName)) continue;
             const std::string exportPath = f + exportName;
             if (ProbeInput(exportPath, &FileCalls) != InputState::Ready) continue;

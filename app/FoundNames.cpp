@@ -1,8 +1,18 @@
 #include "app/FoundNames.h"
+#include <algorithm>
 #include "platform/CodePage.h"
 #include "platform/PathKey.h"
 
 namespace {
+
+// A character a name handed to the system's calls may hold.
+bool IsUsableCharacter(wchar_t c) {
+    if (c < 32) return false;
+    switch (c) {
+    case L'"': case L'*': case L'?': case L'<': case L'>': case L'|': case L':': case L'/': case L'\\': return false;
+    default: return true;
+    }
+}
 
 bool IsAscii(std::wstring_view name) {
     for (wchar_t c : name)
@@ -18,6 +28,19 @@ bool RoundTripsExactly(std::wstring_view name, UINT codePage, std::string& spelt
     std::string bytes = Narrow(name, codePage, flags);
     if (bytes.empty() || Widen(bytes, codePage, MB_ERR_INVALID_CHARS) != name) return false;
     spelt = std::move(bytes);
+    return true;
+}
+
+// A usable ASCII name, as nearly every name is, spelt in the one look that
+// finds it out; false for any other.
+bool TakeUsableAscii(std::wstring_view name, std::string& spelt) {
+    if (name.empty()) return false;
+    spelt.resize(name.size());
+    char* out = spelt.data();
+    for (wchar_t c : name) {
+        if (c >= 0x80 || !IsUsableCharacter(c)) return false;
+        *out++ = static_cast<char>(c);
+    }
     return true;
 }
 
@@ -57,15 +80,12 @@ std::string SpellAsNearAsCan(std::wstring_view name, UINT codePage) {
 }
 
 bool IsUsableFoundName(std::wstring_view name) {
-    constexpr std::wstring_view forbidden = L"\"*?<>|:/\\";
-    if (name.empty()) return false;
-    for (wchar_t c : name)
-        if (c < 32 || forbidden.find(c) != std::wstring_view::npos) return false;
-    return true;
+    return !name.empty() && std::all_of(name.begin(), name.end(), IsUsableCharacter);
 }
 
 FoundName TakeFoundName(const WIN32_FIND_DATAW& data, UINT codePage, std::string& name) {
     const std::wstring_view longName = data.cFileName, alias = data.cAlternateFileName;
+    if (TakeUsableAscii(longName, name)) return FoundName::Taken;
     const bool longUsable = IsUsableFoundName(longName);
     if (longUsable && SpellExactly(longName, codePage, name)) return FoundName::Taken;
     if (IsUsableFoundName(alias) && SpellExactly(alias, codePage, name)) return FoundName::Taken;

@@ -18,3 +18,6 @@ bool IsSoundReportExtension(const std::string& extension);
 // The report file name for an input file name: its name without extension,
 // "(", the style sheet name, ")." and the report extension.
 std::string ReportFileName(const std::string& inputName, const std::string& styleSheet, const std::string& extension);
+// The same into name, whose room is kept.
+void ReportFileName(const std::string& inputName, const std::string& styleSheet, const std::string& extension,
+                    std::string& name);

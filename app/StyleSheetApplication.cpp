@@ -17,7 +17,15 @@ bool IsSoundReportExtension(const std::string& extension) {
 }
 
 std::string ReportFileName(const std::string& inputName, const std::string& styleSheet, const std::string& extension) {
-    return ChangeFileExt(inputName, "") + "(" + styleSheet + ")." + extension;
+    std::string name;
+    ReportFileName(inputName, styleSheet, extension, name);
+    return name;
+}
+
+void ReportFileName(const std::string& inputName, const std::string& styleSheet, const std::string& extension,
+                    std::string& name) {
+    ChangeFileExt(inputName, "(", name);
+    name.append(styleSheet).append(").").append(extension);
 }
 
 std::string TTrayForm::StyleSheetPath(const std::string& styleSheet) const {

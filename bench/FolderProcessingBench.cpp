@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 #include "app/ConvertControl.h"
+#include "app/FolderWalk.h"
 #include "config/DefineFolders.h"
 #include "config/Settings.h"
 #include "convert/ConversionLog.h"
@@ -125,6 +126,17 @@ int FloorWalk(const std::string& folder, const std::string& extension) {
     return existing;
 }
 
+// The pass's own walk of an entry and nothing else: one wide search of each
+// folder, every name folded and indexed, the job files and exports taken.
+size_t ProgramWalk(const std::string& entry) {
+    std::vector<ListedFolder> folders(1);
+    folders[0].Path = entry;
+    std::vector<std::string> subFolders;
+    SearchFolder(entry, &folders[0], &subFolders);
+    AppendSubTrees(folders, entry, subFolders, true);
+    return folders.size();
+}
+
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
@@ -166,12 +178,12 @@ double Quantile(std::vector<double> values, double share) {
 
 // The median of a ratio and its spread: the middle half of the values, and
 // all of them.
-void PrintRatio(const char* name, const std::vector<double>& ratios) {
+void PrintRatio(const char* name, const std::vector<double>& ratios, const char* each = "pass") {
     std::printf("%s: %.2f\n", name, Median(ratios));
     std::printf("%s spread: middle half %.2f to %.2f, all %.2f to %.2f, of %zu measurements (each an entry's "
-                "pass beside its own listing)\n",
+                "%s beside its own listing)\n",
                 name, Quantile(ratios, 0.25), Quantile(ratios, 0.75), Quantile(ratios, 0.0), Quantile(ratios, 1.0),
-                ratios.size());
+                ratios.size(), each);
 }
 
 // The converter families registered the way the maker's installer does, with
@@ -252,14 +264,14 @@ int main(int argc, char** argv) {
     // order turned at each, and the ratio taken of each entry's pass and its
     // own listing: on a machine whose load changes from one moment to the
     // next, a burst spoils a few of these, and their median stays.
-    std::vector<double> passTimes, listingTimes, floorTimes, passListing, passFloor;
+    std::vector<double> passTimes, listingTimes, floorTimes, passListing, passFloor, walkListing;
     int existing = 0, listed = 0;
     for (int round = 0; round <= rounds; ++round) {
         double passTime = 0, listingTime = 0, floorTime = 0;
         existing = listed = 0;
         for (size_t e = 0; e < entries.size(); ++e) {
             const std::string& entry = entries[e];
-            double entryPass = 0, entryListing = 0, entryFloor = 0;
+            double entryPass = 0, entryListing = 0, entryFloor = 0, entryWalk = 0;
             auto timePass = [&] {
                 const Clock a = Now();
                 TrayForm->ProcessFolder(entry, kStyleSheet, true, true);
@@ -275,12 +287,19 @@ int main(int argc, char** argv) {
                 existing += FloorWalk(entry, "htm");
                 entryFloor = Seconds(a, Now());
             };
+            auto timeWalk = [&] {
+                const Clock a = Now();
+                ProgramWalk(entry);
+                entryWalk = Seconds(a, Now());
+            };
             if ((round + e) % 2 == 0) {
                 timePass();
                 timeListing();
+                timeWalk();
                 timeFloor();
             } else {
                 timeFloor();
+                timeWalk();
                 timeListing();
                 timePass();
             }
@@ -290,6 +309,7 @@ int main(int argc, char** argv) {
             if (round == 0) continue;  // warm-up
             passListing.push_back(entryPass / entryListing);
             passFloor.push_back(entryPass / entryFloor);
+            walkListing.push_back(entryWalk / entryListing);
         }
         if (round == 0) continue;
         passTimes.push_back(passTime);
@@ -304,6 +324,9 @@ int main(int argc, char** argv) {
     std::printf("today's floor (one search per folder and every existence test): %.1f ms\n", floor * 1000);
     PrintRatio("pass/listing ratio", passListing);
     std::printf("(target: at most 1.20; pass/today's floor: %.2f)\n", Median(passFloor));
+    // Where the pass's time beside the listing goes: its own walk (the wide
+    // search, every name folded and indexed) and then the job files' turns.
+    PrintRatio("walk/listing ratio", walkListing, "walk");
 
     TrayForm->FileCalls = {};
     passOverAllEntries();

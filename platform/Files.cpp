@@ -79,9 +79,15 @@ size_t LastDelimiter(const std::string& delimiters, const std::string& path) {
 }
 
 std::string ChangeFileExt(const std::string& path, const std::string& extension) {
-    size_t at = LastDelimiter(".\\:", path);
-    if (at == std::string::npos || path[at] != '.') return path + extension;
-    return path.substr(0, at) + extension;
+    std::string result;
+    ChangeFileExt(path, extension, result);
+    return result;
+}
+
+void ChangeFileExt(const std::string& path, std::string_view extension, std::string& result) {
+    const size_t at = LastDelimiter(".\\:", path);
+    const size_t keep = at == std::string::npos || path[at] != '.' ? path.size() : at;
+    result.assign(path, 0, keep).append(extension);
 }
 
 std::string ExtractFilePath(const std::string& path) {

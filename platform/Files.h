@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "platform/Handles.h"
 
@@ -56,6 +57,9 @@ bool DirectoryExists(const std::string& path);
 // Replaces the text from the file name's last "." onwards (a name without a
 // "." gets the extension appended); a "." in a folder name does not count.
 std::string ChangeFileExt(const std::string& path, const std::string& extension);
+// The same into result, whose room is kept: a loop over thousands of names
+// costs no allocation for each.
+void ChangeFileExt(const std::string& path, std::string_view extension, std::string& result);
 // The path up to and including its last "\" or ":".
 std::string ExtractFilePath(const std::string& path);
 std::string ExtractFileName(const std::string& path);
