@@ -1,5 +1,6 @@
 #include "app/FolderListing.h"
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <type_traits>
 #include "platform/CodePage.h"
@@ -58,15 +59,19 @@ bool IsDeviceName(std::string_view key) {
            base[3] <= '9';
 }
 
-// A character that the system's look-up of a name takes as itself: no
-// control character, separator, stream or wildcard.
+// The ASCII characters that the system's look-up of a name takes as
+// themselves: no control character, separator, stream or wildcard.
+constexpr auto kPlainAscii = [] {
+    std::array<bool, 0x80> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = true;
+    for (char c : std::string_view("\\/:*?\"<>|")) plain[static_cast<size_t>(c)] = false;
+    return plain;
+}();
+
 template <typename Char>
 bool IsPlainCharacter(Char c) {
-    if (static_cast<std::make_unsigned_t<Char>>(c) < 0x20) return false;
-    switch (c) {
-    case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|': return false;
-    default: return true;
-    }
+    const auto code = static_cast<std::make_unsigned_t<Char>>(c);
+    return code >= 0x80 || kPlainAscii[code];
 }
 
 // Whether the system's look-up of this name in a folder is the plain search

@@ -1,8 +1,23 @@
 #include "app/NameIndex.h"
+#include <bit>
+#include <cstring>
 
 uint32_t NameIndex::HashOf(std::string_view key) {
-    uint32_t hash = 2166136261u;
-    for (char c : key) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    // Four bytes at a time: a key is hashed for every name listed and every
+    // name asked about. The rotation brings each product's well-mixed high
+    // bits down to the low ones that choose the slot; the end mixes the last
+    // word's into every bit.
+    uint32_t hash = 2166136261u ^ static_cast<uint32_t>(key.size());
+    size_t at = 0;
+    for (; at + 4 <= key.size(); at += 4) {
+        uint32_t word;
+        std::memcpy(&word, key.data() + at, 4);
+        hash = std::rotl((hash ^ word) * 0x9E3779B1u, 15);
+    }
+    for (; at < key.size(); ++at) hash = std::rotl((hash ^ static_cast<unsigned char>(key[at])) * 0x9E3779B1u, 15);
+    hash ^= hash >> 16;
+    hash *= 0x85EBCA6Bu;
+    hash ^= hash >> 13;
     return hash;
 }
 

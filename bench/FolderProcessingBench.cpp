@@ -421,11 +421,13 @@ int main(int argc, char** argv) {
     TrayForm->Pause1->SetChecked(true);
     TrayForm->CheckTimer.SetInterval(settings::kDefaultIntervalSeconds * 1000);
     // Each report written and its generator ended: a launch for a report
-    // whose generator still runs is left out.
-    int reportsMade = 0;
-    auto awaitReports = [&] {
-        const ULONGLONG deadline = GetTickCount64() + 120000;
+    // whose generator still runs is left out. Each report is given two
+    // minutes of its own: on an emulated machine twenty generators starting
+    // at once can together outlast a single deadline.
+    int madeByPasses = 0, madeAlone = 0;
+    auto awaitReports = [&](int& reportsMade) {
         for (const auto& report : freshReports) {
+            const ULONGLONG deadline = GetTickCount64() + 120000;
             while ((!FileExists(report) || TrayForm->ReportRuns.Running(report)) && GetTickCount64() < deadline) Sleep(5);
             reportsMade += FileExists(report) ? 1 : 0;
             DeleteFileA(report.c_str());
@@ -440,7 +442,7 @@ int main(int argc, char** argv) {
             const Clock a = Now();
             TrayForm->ProcessFolder(fresh, kStyleSheet, false, false);
             passTime = Seconds(a, Now());
-            awaitReports();
+            awaitReports(madeByPasses);
         };
         auto timeAlone = [&] {
             const Clock a = Now();
@@ -459,7 +461,7 @@ int main(int argc, char** argv) {
             aloneTime = Seconds(a, Now());
             for (const auto& process : running) WaitForSingleObject(process.get(), 120000);
             running.clear();
-            awaitReports();
+            awaitReports(madeAlone);
         };
         if (round % 2 == 0) {
             timePass();
@@ -477,7 +479,9 @@ int main(int argc, char** argv) {
                 settings::kDefaultIntervalSeconds, Median(launchingPass) * 1000, Median(launchingPass) * 1000 / launches);
     std::printf("the same %d launches alone: %.1f ms\n", launches, Median(launchesAlone) * 1000);
     std::printf("report pass/launches ratio: %.2f\n", Median(launchRatios));
-    if (reportsMade != 8 * launches) std::printf("!! only %d of %d reports were made\n", reportsMade, 8 * launches);
+    if (madeByPasses != 4 * launches || madeAlone != 4 * launches)
+        std::printf("!! only %d of %d reports were made: %d of %d by the passes, %d of %d by the launches alone\n",
+                    madeByPasses + madeAlone, 8 * launches, madeByPasses, 4 * launches, madeAlone, 4 * launches);
     std::printf("(a pass that waited for the next tick after each launch: about %d s)\n",
                 (launches - 1) * settings::kDefaultIntervalSeconds);
 
