@@ -117,6 +117,9 @@ public:
     // install folder is known: path is then left as it was when the key is missing, or is a
     // bare "\Tabulon.exe" when the folder value is empty.
     bool GetReportGeneratorPath(std::string& path) const;
+    // The same for a launch: where none can be found, the pass tells the
+    // user once, and again should it come back.
+    bool FindReportGenerator(std::string& program);
     // Starts the report generator for one report and does not wait for it;
     // nothing is started while the previous launch for that report still runs.
     // The claim on the report's job, if any, is kept while the generator runs.
@@ -189,9 +192,11 @@ private:
     // cannot be converted: the name of its output is another file's short name.
     void TellOutputNameTaken(ConversionPass& conversions, const std::string& folder, const std::string& job,
                              const std::string& output);
-    // Tells once, in the folder's log, that no work folder can be made there,
-    // so that nothing can be made in that folder.
-    void TellWorkFolderRefused(ConversionPass& conversions, const std::string& folder, DWORD reason);
+    // Tells once, in the folder's log and the recent activity (by the job
+    // file that met it), that no work folder can be made or used there, so
+    // that nothing can be made in that folder.
+    void TellWorkFolderRefused(ConversionPass& conversions, const std::string& folder, const std::string& job,
+                               DWORD reason);
     // The work of one folder entry within the given pass.
     void ProcessFolder(std::string folder, const std::string& styleSheet, bool kappel, bool velmark,
                        WatchPass& pass);

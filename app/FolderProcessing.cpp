@@ -72,14 +72,23 @@ void TTrayForm::TellOutputNameTaken(ConversionPass& conversions, const std::stri
     }
 }
 
-void TTrayForm::TellWorkFolderRefused(ConversionPass& conversions, const std::string& folder, DWORD reason) {
+void TTrayForm::TellWorkFolderRefused(ConversionPass& conversions, const std::string& folder, const std::string& job,
+                                      DWORD reason) {
     const std::string_view name = kWorkFolderName;
     const std::wstring workFolder(name.begin(), name.end());
     if (SkippedNames.Told(folder, workFolder)) return;
+    const std::string path = folder + kWorkFolderName;
+    const std::string message =
+        reason == kWorkFolderNotPlain
+            ? "Cannot use the work folder " + path +
+                  ": it is a link (a junction or a symbolic link) or something else that is not a plain folder; "
+                  "nothing in it or behind it is touched. No job file in this folder is converted until it is "
+                  "removed."
+            : "Cannot make the work folder " + path + ": " + SystemErrorMessage(reason) +
+                  " No job file in this folder is converted until it can be made.";
+    Activity.JobLeftAlone(ActivityKind::JobNotConvertible, folder + job, message);
     try {
-        conversions.WriteLogEntry(folder, "Cannot make the work folder " + folder + kWorkFolderName + ": " +
-                                              SystemErrorMessage(reason) +
-                                              " No job file in this folder is converted until it can be made.");
+        conversions.WriteLogEntry(folder, message);
         SkippedNames.NoteTold(folder, workFolder);
     } catch (const EConversionLogError& error) {
         PassErrors.Failed(error.LogPath, error.what());
@@ -167,6 +176,10 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                 folderReports = false;
             }
             if (!IsSoundReportExtension(extension)) extension = kDefaultReportExtension;
+            // Without a report generator to start, no job is claimed for its
+            // report: other copies that have one would leave it alone.
+            std::string generator;
+            if (folderReports && !FindReportGenerator(generator)) folderReports = false;
         }
 
         auto exists = [&](const std::string& name) { return listed.Names.FileExists(f, name, &FileCalls); };
@@ -185,7 +198,7 @@ void TTrayForm::ProcessFolder(std::string folder, const std::string& styleSheet,
                 switch (TJobClaim::Take(f, base, taken)) {
                 case ClaimAnswer::Held: break;
                 case ClaimAnswer::HeldElsewhere: Activity.JobClaimedElsewhere(f + name); return claim;
-                case ClaimAnswer::Refused: TellWorkFolderRefused(conversions, f, GetLastError()); return claim;
+                case ClaimAnswer::Refused: TellWorkFolderRefused(conversions, f, name, GetLastError()); return claim;
                 }
                 claim = std::move(taken);
             }

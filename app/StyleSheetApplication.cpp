@@ -3,6 +3,7 @@
 #include "app/StyleSheet.h"
 #include "config/DefineFolders.h"
 #include "config/ReportGenerator.h"
+#include "convert/JobClaim.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/Files.h"
@@ -82,11 +83,7 @@ bool TTrayForm::GetReportGeneratorPath(std::string& path) const {
     return !folder.empty();
 }
 
-bool TTrayForm::LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath,
-                                      const std::string& report, std::shared_ptr<TJobClaim> claim) {
-    if (ReportRuns.Running(report)) return false;
-    const std::string parameters = "\"" + input + "\" \"" + styleSheetPath + "\" \"" + report + "\"";
-    std::string program;
+bool TTrayForm::FindReportGenerator(std::string& program) {
     // Without an install folder there is no report generator to start: an
     // empty path, or a bare Tabulon.exe in the root of the current drive,
     // would start whatever happens to lie there. The user hears of it once,
@@ -109,6 +106,18 @@ bool TTrayForm::LaunchReportGenerator(const std::string& input, const std::strin
         return false;
     }
     PassErrors.Mended(kNoInstallFolderCause);
+    return true;
+}
+
+bool TTrayForm::LaunchReportGenerator(const std::string& input, const std::string& styleSheetPath,
+                                      const std::string& report, std::shared_ptr<TJobClaim> claim) {
+    if (ReportRuns.Running(report)) return false;
+    const std::string parameters = "\"" + input + "\" \"" + styleSheetPath + "\" \"" + report + "\"";
+    std::string program;
+    if (!FindReportGenerator(program)) return false;
+    // A claim lost meanwhile (the PC's session with the file server dropped)
+    // may be another copy's now, which would start a second generator.
+    if (claim && !claim->Holds()) return false;
     SHELLEXECUTEINFOA launch{};
     launch.cbSize = sizeof(launch);
     launch.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;

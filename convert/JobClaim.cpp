@@ -1,8 +1,11 @@
 #include "convert/JobClaim.h"
+#include <ntsecapi.h>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <map>
+#include <string_view>
 #include <vector>
 #include "platform/Files.h"
 #include "platform/PathKey.h"
@@ -10,33 +13,175 @@
 namespace {
 
 constexpr char kClaimExtension[] = ".claim";
+// The work files a claim makes: the outputs, and the side file a converter
+// writes beside its output.
+constexpr const char* kWorkExtensions[] = {".kpl", ".vmk", ".kpq"};
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // A work folder removed by a holder that finished, or a claim file given up,
 // between two steps of a take: it is tried again, a few times.
 constexpr int kTakeAttempts = 4;
+// A claim's mark: hexadecimal digits after the work base and a ".".
+constexpr size_t kMarkDigits = 8;
+// Where a holder writes its mark into the claim file: past the locked byte,
+// so that every copy can read it.
+constexpr DWORD kMarkOffset = 16;
+// The longest base name a job's work files keep whole. Decided by the name
+// alone: a claim file's name must be the same on every PC, however each
+// reaches the folder (a drive letter, a long UNC path).
+constexpr size_t kLongestWorkBase = 80;
+// What a work file's name adds to the work base at most: "." + mark + ".claim".
+constexpr size_t kLongestWorkSuffix = 1 + kMarkDigits + sizeof(kClaimExtension) - 1;
 
-// False with the system's reason in GetLastError.
-bool MakeWorkFolder(const std::string& workFolder) {
-    if (CreateDirectoryA(workFolder.c_str(), nullptr)) {
-        SetFileAttributesA(workFolder.c_str(), FILE_ATTRIBUTE_HIDDEN);
-        return true;
+struct FileIdentity {
+    DWORD Volume = 0, High = 0, Low = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+bool IdentityOf(HANDLE file, FileIdentity& identity, BY_HANDLE_FILE_INFORMATION* info = nullptr) {
+    BY_HANDLE_FILE_INFORMATION found{};
+    if (!GetFileInformationByHandle(file, &found)) return false;
+    identity = {found.dwVolumeSerialNumber, found.nFileIndexHigh, found.nFileIndexLow};
+    if (info) *info = found;
+    return true;
+}
+
+// A link of any kind (junction, symbolic link, mount point) is a reparse point.
+bool IsPlainFolder(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Opens what lies at a name in the work folder, never what a link there leads to.
+UniqueKernelHandle OpenUnfollowed(const std::string& path, DWORD access, DWORD share, DWORD creation,
+                                  DWORD flags = 0) {
+    return UniqueKernelHandle(CreateFileA(path.c_str(), access, share, nullptr, creation,
+                                          flags | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// A plain file with this one name: no link, no folder, and no other name of
+// the same file (a hard link) that a write or a removal would reach.
+bool IsPlainFile(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(file, &info) &&
+           !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+           info.nNumberOfLinks == 1;
+}
+
+enum class WorkFolderState {
+    Missing,
+    Plain,
+    NotPlain,  // a link, or a file: nothing in it or behind it is touched
+    Busy,      // being removed by another holder: held elsewhere for now
+    Failed,    // the system's reason in GetLastError
+};
+
+// What the folder's listing says lies at the work folder's name.
+WorkFolderState ListedWorkFolder(const std::string& path) {
+    WIN32_FIND_DATAA data;
+    const UniqueFind found(FindFirstFileA(path.c_str(), &data));
+    if (!found) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return WorkFolderState::Missing;
+        SetLastError(error);
+        return WorkFolderState::Failed;
     }
-    const DWORD error = GetLastError();
-    if (DirectoryExists(workFolder)) return true;
-    SetLastError(error == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : error);
-    return false;
+    if (IsPlainFolder(data.dwFileAttributes)) return WorkFolderState::Plain;
+    SetLastError((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? kWorkFolderNotPlain : ERROR_DIRECTORY);
+    return WorkFolderState::NotPlain;
+}
+
+// Opens the work folder itself, never what a link in its place leads to, and
+// checks again by the handle that what is open is a plain folder, and the
+// very folder that its path leads to. Opened without leave to delete, it can
+// be neither removed nor renamed while the handle is open, so no link is put
+// in its place meanwhile.
+WorkFolderState OpenWorkFolder(const std::string& path, UniqueKernelHandle& folder) {
+    folder = OpenUnfollowed(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (!folder) {
+        const DWORD error = GetLastError();
+        switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return WorkFolderState::Missing;
+        // Being removed (its delete pending, or another copy's removal under
+        // way): the folder is there and can hold a work folder.
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION: return WorkFolderState::Busy;
+        default: SetLastError(error); return WorkFolderState::Failed;
+        }
+    }
+    FileIdentity opened, reached;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IdentityOf(folder.get(), opened, &info)) return WorkFolderState::Failed;
+    if (!IsPlainFolder(info.dwFileAttributes)) {
+        folder.reset();
+        SetLastError((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? kWorkFolderNotPlain : ERROR_DIRECTORY);
+        return WorkFolderState::NotPlain;
+    }
+    const UniqueKernelHandle followed(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!followed || !IdentityOf(followed.get(), reached) || !(reached == opened)) {
+        folder.reset();
+        SetLastError(kWorkFolderNotPlain);
+        return WorkFolderState::NotPlain;
+    }
+    return WorkFolderState::Plain;
+}
+
+// Removes the work folder once it is empty and no holder has it open: the
+// folder that was checked, by its handle, never a link in its place.
+void RemoveWorkFolder(const std::string& path) {
+    const UniqueKernelHandle folder = OpenUnfollowed(path, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!folder || !GetFileInformationByHandle(folder.get(), &info) || !IsPlainFolder(info.dwFileAttributes)) return;
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(folder.get(), FileDispositionInfo, &remove, sizeof(remove));
+}
+
+// Removes a file this program made: a plain file only, never a link's target
+// nor another name of the same file. A converter may leave its output
+// read-only; the work file is ours all the same.
+bool RemoveFile(const std::string& path) {
+    const UniqueKernelHandle file =
+        OpenUnfollowed(path, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll, OPEN_EXISTING);
+    if (!file) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return false;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        FILE_BASIC_INFO basic{};
+        const DWORD rest = info.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY;
+        basic.FileAttributes = rest ? rest : FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof(basic));
+    }
+    FILE_DISPOSITION_INFO remove{TRUE};
+    return SetFileInformationByHandle(file.get(), FileDispositionInfo, &remove, sizeof(remove)) != FALSE;
+}
+
+// Writes what the system still holds of a plain file to the disk.
+bool Flush(const std::string& path) {
+    UniqueKernelHandle file = OpenUnfollowed(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+    if (file) return IsPlainFile(file.get()) && FlushFileBuffers(file.get()) != FALSE;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    file = OpenUnfollowed(path, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+    const bool flushed = file && IsPlainFile(file.get()) && FlushFileBuffers(file.get());
+    file.reset();
+    SetFileAttributesA(path.c_str(), attributes);
+    return flushed;
 }
 
 // Whether the open file is the one that lies at the path now: a claim file
 // given up (deleted) while this copy waited for its lock is no claim.
 bool IsFileAtPath(HANDLE file, const std::string& path) {
-    BY_HANDLE_FILE_INFORMATION held{}, there{};
-    if (!GetFileInformationByHandle(file, &held)) return false;
-    const UniqueKernelHandle atPath(
-        CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!atPath || !GetFileInformationByHandle(atPath.get(), &there)) return false;
-    return held.dwVolumeSerialNumber == there.dwVolumeSerialNumber && held.nFileIndexHigh == there.nFileIndexHigh &&
-           held.nFileIndexLow == there.nFileIndexLow;
+    FileIdentity held, there;
+    if (!IdentityOf(file, held)) return false;
+    const UniqueKernelHandle atPath = OpenUnfollowed(path, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING);
+    return atPath && IdentityOf(atPath.get(), there) && held == there;
 }
 
 // The names of the files in a folder.
@@ -48,51 +193,63 @@ std::vector<std::string> FileNames(const std::string& pattern) {
     return names;
 }
 
-bool RemoveFile(const std::string& path) {
-    if (DeleteFileA(path.c_str())) return true;
-    // A converter may leave its output read-only; the work file is ours all the same.
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return false;
-    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    return DeleteFileA(path.c_str()) != FALSE;
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()),
+                                                  b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
-// Writes what the system still holds of a file to the disk.
-bool Flush(const std::string& path) {
-    UniqueKernelHandle file(
-        CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (file) return FlushFileBuffers(file.get()) != FALSE;
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return false;
-    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    file.reset(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    const bool flushed = file && FlushFileBuffers(file.get());
-    file.reset();
-    SetFileAttributesA(path.c_str(), attributes);
-    return flushed;
+bool IsMark(std::string_view text) {
+    if (text.size() != kMarkDigits) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return PathKey(a) == PathKey(b); }
+// The work base of a name this program makes in the work folder: a claim
+// file, a work file of a claim (the base, a mark, an output's extension), or
+// one of the names earlier versions gave work files (the base and an
+// output's extension). Empty for every other name: such a file is not ours.
+std::string OwnWorkBase(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    const std::string_view extension = std::string_view(name).substr(dot);
+    std::string base = name.substr(0, dot);
+    if (SameName(extension, kClaimExtension)) return base;
+    bool workFile = false;
+    for (const char* kind : kWorkExtensions) workFile = workFile || SameName(extension, kind);
+    if (!workFile) return {};
+    const size_t markDot = base.rfind('.');
+    if (markDot != std::string::npos && markDot > 0 && IsMark(std::string_view(base).substr(markDot + 1)))
+        base.resize(markDot);
+    return base;
+}
 
-// The longest extension a name in the work folder gets.
-constexpr size_t kLongestWorkExtension = sizeof(kClaimExtension) - 1;
+// A mark no other claim has: drawn from the system's random source.
+std::string NewMark() {
+    uint32_t value = 0;
+    if (!RtlGenRandom(&value, sizeof(value))) {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        value = static_cast<uint32_t>(now.QuadPart) ^ (GetCurrentProcessId() << 16) ^ GetTickCount();
+    }
+    char mark[kMarkDigits + 1];
+    std::snprintf(mark, sizeof(mark), "%08X", static_cast<unsigned>(value));
+    return mark;
+}
 
 // The name a job's claim and work files take in the work folder: the job's
-// base name, so that the converter sees the name it always saw. Where that
-// would make a path longer than converters take (a job whose own path is near
-// that bound), the base is cut and a hash of the whole base (as the file
-// system compares names) keeps it apart from every other job's; empty when
-// even that does not fit.
-std::string WorkBaseName(const std::string& workFolder, const std::string& baseName) {
-    if (workFolder.size() + baseName.size() + kLongestWorkExtension < MAX_PATH) return baseName;
+// base name, so that the converter sees the name it always saw. A long name
+// is cut, and a hash of the whole name (as the file system compares names)
+// keeps it apart from every other job's. Only the name decides, never the
+// path of the folder, which differs from PC to PC.
+std::string WorkBaseName(const std::string& baseName) {
+    if (baseName.size() <= kLongestWorkBase) return baseName;
     uint32_t hash = 2166136261u;
     for (unsigned char c : PathKey(baseName)) hash = (hash ^ c) * 16777619u;
     char mark[16];
     std::snprintf(mark, sizeof(mark), "~%08X", static_cast<unsigned>(hash));
-    const size_t fixed = workFolder.size() + std::strlen(mark) + kLongestWorkExtension;
-    if (fixed + 1 >= MAX_PATH) return {};
     // Cut between characters, never inside a double-byte one.
-    const size_t room = MAX_PATH - 1 - fixed;
+    const size_t room = kLongestWorkBase - std::strlen(mark);
     size_t keep = 0;
     while (keep < baseName.size()) {
         const size_t next = static_cast<size_t>(CharNextA(baseName.c_str() + keep) - baseName.c_str());
@@ -101,6 +258,8 @@ std::string WorkBaseName(const std::string& workFolder, const std::string& baseN
     }
     return baseName.substr(0, keep) + mark;
 }
+
+std::string WithoutDelimiter(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
 
 }  // namespace
 
@@ -115,95 +274,173 @@ bool IsWorkFolderName(std::wstring_view name) {
 }
 
 TJobClaim::TJobClaim(Token, const std::string& folder, const std::string& baseName, std::string workBaseName,
-                     UniqueKernelHandle lockedFile)
+                     std::string mark, UniqueKernelHandle workFolder, UniqueKernelHandle lockedFile)
     : workFolder_(folder + kWorkFolderName + "\\"),
       workBase_(std::move(workBaseName)),
+      mark_(std::move(mark)),
       key_(PathKey(folder + baseName)),
+      workFolderHandle_(std::move(workFolder)),
       locked_(std::move(lockedFile)) {
-    deleteOnClose_.reset(CreateFileA((workFolder_ + workBase_ + kClaimExtension).c_str(), DELETE, kShareAll, nullptr,
-                                     OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    deleteOnClose_ = OpenUnfollowed(workFolder_ + workBase_ + kClaimExtension, DELETE, kShareAll, OPEN_EXISTING,
+                                    FILE_FLAG_DELETE_ON_CLOSE);
 }
 
 ClaimAnswer TJobClaim::Take(const std::string& folder, const std::string& baseName,
                             std::unique_ptr<TJobClaim>& claim) {
+    return TakeWorkBase(folder, baseName, WorkBaseName(baseName), claim, LockFileEx);
+}
+
+ClaimAnswer TJobClaim::TakeWorkBase(const std::string& folder, const std::string& baseName, std::string workBase,
+                                    std::unique_ptr<TJobClaim>& claim, LockCall lock) {
     const std::string workFolder = folder + kWorkFolderName + "\\";
-    std::string workBase = WorkBaseName(workFolder, baseName);
-    if (workBase.empty()) {
+    // A folder whose path leaves no room for the work files' names.
+    if (workFolder.size() + workBase.size() + kLongestWorkSuffix >= MAX_PATH) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return ClaimAnswer::Refused;
     }
+    const std::string workFolderPath = WithoutDelimiter(workFolder);
     const std::string claimPath = workFolder + workBase + kClaimExtension;
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
-        if (!MakeWorkFolder(workFolder)) return ClaimAnswer::Refused;
-        UniqueKernelHandle file(CreateFileA(claimPath.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                            OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
+        switch (ListedWorkFolder(workFolderPath)) {
+        case WorkFolderState::Plain: break;
+        case WorkFolderState::Missing:
+            if (CreateDirectoryA(workFolderPath.c_str(), nullptr)) {
+                SetFileAttributesA(workFolderPath.c_str(), FILE_ATTRIBUTE_HIDDEN);
+                break;
+            }
+            {
+                const DWORD error = GetLastError();
+                // Made by another copy meanwhile: looked at afresh.
+                if (error == ERROR_ALREADY_EXISTS) continue;
+                // One that is being removed cannot be made again until it is gone.
+                if (error == ERROR_ACCESS_DENIED && ListedWorkFolder(workFolderPath) != WorkFolderState::Missing)
+                    return ClaimAnswer::HeldElsewhere;
+                SetLastError(error);
+            }
+            return ClaimAnswer::Refused;
+        case WorkFolderState::NotPlain:
+        case WorkFolderState::Failed: return ClaimAnswer::Refused;
+        case WorkFolderState::Busy: return ClaimAnswer::HeldElsewhere;
+        }
+        UniqueKernelHandle workFolderHandle;
+        switch (OpenWorkFolder(workFolderPath, workFolderHandle)) {
+        case WorkFolderState::Plain: break;
+        case WorkFolderState::Missing: continue;
+        case WorkFolderState::Busy: return ClaimAnswer::HeldElsewhere;
+        case WorkFolderState::NotPlain:
+        case WorkFolderState::Failed: return ClaimAnswer::Refused;
+        }
+        UniqueKernelHandle file = OpenUnfollowed(claimPath, GENERIC_READ | GENERIC_WRITE, kShareAll, OPEN_ALWAYS,
+                                                 FILE_ATTRIBUTE_HIDDEN);
         if (!file) {
             const DWORD error = GetLastError();
             if (error == ERROR_PATH_NOT_FOUND) continue;
-            // A claim file that its holder is deleting cannot be opened until it is gone.
-            if (error == ERROR_SHARING_VIOLATION ||
-                (error == ERROR_ACCESS_DENIED && GetFileAttributesA(claimPath.c_str()) != INVALID_FILE_ATTRIBUTES))
-                return ClaimAnswer::HeldElsewhere;
+            // A claim file that its holder is deleting cannot be opened until
+            // it is gone; the system answers that as a refused access.
+            if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) return ClaimAnswer::HeldElsewhere;
             SetLastError(error);
             return ClaimAnswer::Refused;
         }
+        // Whatever lies at the claim's name and is no plain file of its own
+        // was not made by this program: the job is left alone.
+        if (!IsPlainFile(file.get())) return ClaimAnswer::HeldElsewhere;
         OVERLAPPED first{};
-        if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first)) {
-            if (GetLastError() == ERROR_LOCK_VIOLATION) return ClaimAnswer::HeldElsewhere;
-            // A file system without byte-range locks cannot tell copies
-            // apart; the work names still keep every output whole.
+        if (!lock(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_LOCK_VIOLATION) return ClaimAnswer::HeldElsewhere;
+            // A lock that failed otherwise (a network error, a file system
+            // without locks) tells nothing of other copies: no claim.
+            SetLastError(error);
+            return ClaimAnswer::Refused;
         }
         if (!IsFileAtPath(file.get(), claimPath)) continue;
-        claim = std::make_unique<TJobClaim>(Token{}, folder, baseName, std::move(workBase), std::move(file));
+        // The mark tells a holder that lost its lock unawares that another
+        // copy has taken the job over since.
+        std::string mark = NewMark();
+        OVERLAPPED at{};
+        at.Offset = kMarkOffset;
+        DWORD written = 0;
+        if (!WriteFile(file.get(), mark.data(), static_cast<DWORD>(mark.size()), &written, &at) ||
+            written != mark.size()) {
+            const DWORD error = GetLastError();
+            SetLastError(error ? error : ERROR_WRITE_FAULT);
+            return ClaimAnswer::Refused;
+        }
+        claim = std::make_unique<TJobClaim>(Token{}, folder, baseName, std::move(workBase), std::move(mark),
+                                            std::move(workFolderHandle), std::move(file));
         return ClaimAnswer::Held;
     }
     return ClaimAnswer::HeldElsewhere;
 }
 
 TJobClaim::~TJobClaim() {
-    RemoveWorkFiles();
+    for (const char* kind : kWorkExtensions) RemoveFile(workFolder_ + workBase_ + "." + mark_ + kind);
     // The claim file goes before its lock: a copy that takes the lock of a
     // file that is no longer at its path does not hold the claim.
-    if (deleteOnClose_)
-        deleteOnClose_.reset();
-    else
-        DeleteFileA((workFolder_ + workBase_ + kClaimExtension).c_str());
+    deleteOnClose_.reset();
     locked_.reset();
-    RemoveDirectoryA(workFolder_.c_str());
+    workFolderHandle_.reset();
+    RemoveWorkFolder(WithoutDelimiter(workFolder_));
 }
 
 std::string TJobClaim::WorkPath(const std::string& outputPath) const {
     const std::string name = ExtractFileName(outputPath);
     const size_t dot = name.rfind('.');
-    return workFolder_ + workBase_ + (dot == std::string::npos ? std::string() : name.substr(dot));
+    return workFolder_ + workBase_ + "." + mark_ + (dot == std::string::npos ? std::string() : name.substr(dot));
+}
+
+bool TJobClaim::Holds() const {
+    // A lock this copy holds refuses a second one, also to its own handle;
+    // one that the system has dropped does not. A handle whose session is
+    // gone fails otherwise.
+    OVERLAPPED first{};
+    if (LockFileEx(locked_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first)) {
+        UnlockFileEx(locked_.get(), 0, 1, 0, &first);
+        return false;
+    }
+    if (GetLastError() != ERROR_LOCK_VIOLATION) return false;
+    if (!IsFileAtPath(locked_.get(), workFolder_ + workBase_ + kClaimExtension)) return false;
+    std::string mark(mark_.size(), '\0');
+    OVERLAPPED at{};
+    at.Offset = kMarkOffset;
+    DWORD read = 0;
+    return ReadFile(locked_.get(), mark.data(), static_cast<DWORD>(mark.size()), &read, &at) && read == mark.size() &&
+           mark == mark_;
 }
 
 bool TJobClaim::Place(const std::string& workPath, const std::string& outputPath) const {
     if (!FileExists(workPath)) return false;
-    if (Flush(workPath) && MoveFileExA(workPath.c_str(), outputPath.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    // A claim lost meanwhile: another copy may be making the same output.
+    if (Holds() && Flush(workPath) && MoveFileExA(workPath.c_str(), outputPath.c_str(), MOVEFILE_WRITE_THROUGH))
+        return true;
     Discard(workPath);
     return false;
 }
 
 void TJobClaim::Discard(const std::string& workPath) const { RemoveFile(workPath); }
 
-void TJobClaim::RemoveWorkFiles() const {
-    for (const std::string& name : FileNames(workFolder_ + workBase_ + ".*")) {
-        if (!SameName(ChangeFileExt(name, ""), workBase_) || SameName(name, workBase_ + kClaimExtension)) continue;
-        RemoveFile(workFolder_ + name);
-    }
-}
-
 void ClearLeftWork(const std::string& folder) {
-    std::set<std::string> bases;
-    std::vector<std::string> baseNames;
-    for (const std::string& name : FileNames(folder + kWorkFolderName + "\\*")) {
-        std::string base = ChangeFileExt(name, "");
-        if (bases.insert(PathKey(base)).second) baseNames.push_back(std::move(base));
+    const std::string workFolderPath = folder + kWorkFolderName;
+    if (ListedWorkFolder(workFolderPath) != WorkFolderState::Plain) return;
+    UniqueKernelHandle workFolder;
+    if (OpenWorkFolder(workFolderPath, workFolder) != WorkFolderState::Plain) return;
+    // The names of each job's claim and work files, by work base.
+    std::map<std::string, std::vector<std::string>> left;
+    std::map<std::string, std::string> baseOf;
+    for (std::string& name : FileNames(workFolderPath + "\\*")) {
+        std::string base = OwnWorkBase(name);
+        if (base.empty()) continue;
+        const std::string key = PathKey(base);
+        baseOf.emplace(key, std::move(base));
+        left[key].push_back(std::move(name));
     }
-    for (const std::string& base : baseNames) {
+    for (const auto& [key, names] : left) {
         std::unique_ptr<TJobClaim> claim;
-        TJobClaim::Take(folder, base, claim);
+        if (TJobClaim::TakeWorkBase(folder, baseOf[key], baseOf[key], claim, LockFileEx) != ClaimAnswer::Held)
+            continue;
+        for (const std::string& name : names)
+            if (!SameName(OwnWorkBase(name) + kClaimExtension, name)) RemoveFile(workFolderPath + "\\" + name);
     }
-    RemoveDirectoryA((folder + kWorkFolderName).c_str());
+    workFolder.reset();
+    RemoveWorkFolder(workFolderPath);
 }

@@ -10,12 +10,18 @@
 // lock can be taken is one whose holder has gone, and it is taken over.
 //
 // A converter writes its output under a work name in the work folder (the
-// job's base name and the output's extension, as before, only in another
-// folder); the finished file is flushed to the disk and then moved to its own
-// name, never over a file that lies there. Whatever ends a call, no program
-// ever finds a half-made file under an output's name, and what is left in the
-// work folder belongs to a claim, so only its holder, or whoever takes the
-// claim over once the holder has gone, removes it.
+// job's base name, a mark of the claim's own and the output's extension); the
+// finished file is flushed to the disk and then moved to its own name, never
+// over a file that lies there. Whatever ends a call, no program ever finds a
+// half-made file under an output's name, and what is left in the work folder
+// belongs to a claim, so only its holder, or whoever takes the claim over once
+// the holder has gone, removes it.
+//
+// The watched folder is often a share that anyone may write to, so nothing
+// that lies there is trusted: the work folder counts only as a plain folder
+// (never a junction, symbolic link or mount point, which would lead the
+// clearing into another folder), and only the names this program makes are
+// ever removed from it.
 #pragma once
 #include <memory>
 #include <string>
@@ -32,9 +38,14 @@ bool IsWorkFolderName(std::wstring_view name);
 enum class ClaimAnswer {
     Held,           // this copy works on the job now
     HeldElsewhere,  // another copy works on it: left for a later pass
-    Refused,        // the folder holds no work folder (read-only, say): nothing can be made there;
-                    // the system's reason is in GetLastError
+    Refused,        // the folder holds no work folder (read-only, say, or a link lies in its place):
+                    // nothing can be made there; the system's reason is in GetLastError
 };
+
+// The reason a claim is refused where a link (junction, symbolic link, mount
+// point) or another thing that is no plain folder lies at the work folder's
+// name.
+inline constexpr DWORD kWorkFolderNotPlain = ERROR_CANT_ACCESS_FILE;
 
 class TJobClaim {
     struct Token {
@@ -54,31 +65,47 @@ public:
     TJobClaim& operator=(const TJobClaim&) = delete;
     // Only Take makes a claim.
     TJobClaim(Token, const std::string& folder, const std::string& baseName, std::string workBaseName,
-              UniqueKernelHandle lockedFile);
+              std::string mark, UniqueKernelHandle workFolder, UniqueKernelHandle lockedFile);
 
     // A key for the claim: the same for every claim of the same job.
     const std::string& Key() const noexcept { return key_; }
     // Where a converter writes the output that belongs at outputPath: the
-    // work folder, the job's base name (cut where the path would be too long
-    // for a converter) and the output's extension.
+    // work folder, the job's base name (cut when it is long), the claim's
+    // mark and the output's extension. Every claim has a mark of its own, so
+    // no other holder of the job, before or after, writes or removes it.
     std::string WorkPath(const std::string& outputPath) const;
-    // Puts the finished work file at its own name: flushed first, so that
-    // not even a power cut leaves it half there, and never over a file that
-    // lies at that name now. False when it did not get there; the work file
-    // is gone then, as far as it can be removed.
+    // Whether the job is still this copy's: its lock still held, and the
+    // claim file at its name still the one locked, and not taken over. A PC
+    // whose session with the file server dropped (a laptop that slept) loses
+    // its locks without being told.
+    bool Holds() const;
+    // Puts the finished work file at its own name, once the claim is seen to
+    // hold still: flushed first, so that not even a power cut leaves it half
+    // there, and never over a file that lies at that name now. False when it
+    // did not get there; the work file is gone then, as far as it can be
+    // removed.
     bool Place(const std::string& workPath, const std::string& outputPath) const;
     // Removes a work file: an unfinished output, or one that was left.
     void Discard(const std::string& workPath) const;
 
 private:
-    // Removes the work files of the claim's job, whatever the converter
-    // wrote beside its output.
-    void RemoveWorkFiles() const;
+    friend void ClearLeftWork(const std::string& folder);
+    friend struct JobClaimProbe;
+    // The lock call; tests put the answer of a file server in its place.
+    using LockCall = BOOL(WINAPI*)(HANDLE, DWORD, DWORD, DWORD, DWORD, LPOVERLAPPED);
+    static ClaimAnswer TakeWorkBase(const std::string& folder, const std::string& baseName, std::string workBase,
+                                    std::unique_ptr<TJobClaim>& claim, LockCall lock);
 
     std::string workFolder_;
     // The name its claim and work files take in the work folder.
     std::string workBase_;
+    // What sets this claim's work files apart from every other claim's, and
+    // what it wrote into its claim file.
+    std::string mark_;
     std::string key_;
+    // Open all the while: a folder open without leave to delete it can be
+    // neither removed nor renamed, so no link can take its place meanwhile.
+    UniqueKernelHandle workFolderHandle_;
     UniqueKernelHandle locked_;
     // Opened to be deleted when closed, so that the claim file goes with the
     // process also when that ends abruptly.
@@ -87,6 +114,8 @@ private:
 
 // Clears what holders that have gone left in the work folder of a folder
 // that ends with "\": their unfinished outputs and their claims, each job's
-// only once its claim is taken over. A live holder's work stays. Removes the
-// work folder once it is empty.
+// only once its claim is taken over. A live holder's work stays, and so does
+// every file of a name this program does not make. Removes the work folder
+// once it is empty. A work folder that is no plain folder is left as it is,
+// and nothing in it or behind it is touched.
 void ClearLeftWork(const std::string& folder);

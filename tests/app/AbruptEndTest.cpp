@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 #include "JobTestSupport.h"
 #include "RunningProgram.h"
 #include "platform/Files.h"
@@ -58,7 +59,9 @@ TEST_F(AbruptEndTest, AnOutputCutOffByAnAbruptEndIsMadeAgainWholeAtTheNextStart)
     }
     // The half-made file lies in the work folder only.
     EXPECT_FALSE(FileExists(output));
-    EXPECT_EQ(ReadTextFile(jobs / ".halvorn\\survey.kpl"), "unfinished");
+    const std::vector<TSearchRec> left = FindFiles(jobs / ".halvorn\\survey.*.kpl", faAnyFile);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(ReadTextFile(jobs / (".halvorn\\" + left[0].Name)), "unfinished");
 
     // The next start, at the interval a user has, makes it again.
     WriteTextFile(gate, "");

@@ -95,7 +95,7 @@ TEST_F(PassFilesTest, WhatAFailedConversionLeftIsRemovedAndNoReportIsMadeFromIt)
         WriteTextFile(f + "a.job", std::string("inspect.pelqor=1,1200\ntranslate=") + failure + "\n");
         TrayForm->ProcessFolder(f, "Stakeout", false, true);
         EXPECT_FALSE(FileExists(f + "a.vmk")) << failure;
-        EXPECT_FALSE(FileExists(f + ".halvorn\\a.vmk")) << failure;
+        EXPECT_TRUE(FindFiles(f + ".halvorn\\a*.vmk", faAnyFile).empty()) << failure;
         EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.job"}})) << failure;
         DeleteFileA((f + "a(Stakeout).htm").c_str());
     }
@@ -117,18 +117,17 @@ TEST_F(PassFilesTest, AWorkFileThatCannotBeRemovedNeverReachesTheOutputsName) {
         const UniqueKernelHandle held(CreateFileA((f + ".halvorn\\a.vmk").c_str(), GENERIC_READ, 0, nullptr,
                                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_TRUE(held);
+        // The conversion works under a name of its own: the output is made
+        // whole, never from the unfinished file, which stays where it is.
         for (int pass = 0; pass < 2; ++pass) TrayForm->ProcessFolder(f, "Stakeout", false, true);
-        EXPECT_FALSE(FileExists(f + "a.vmk"));
-        // The report is made from the job file, not from the unfinished export.
-        EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.job"}}));
+        EXPECT_NE(ReadTextFile(f + "a.vmk").find("library=pelqor\n"), std::string::npos);
+        EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.vmk"}}));
         EXPECT_TRUE(messages->Shown.empty());
     }
-    // Once it can be removed, it is, and the output is made.
-    DeleteFileA((f + "a(Stakeout).htm").c_str());
+    // Once it can be removed, it is.
     TrayForm->ProcessFolder(f, "Stakeout", false, true);
-    EXPECT_NE(ReadTextFile(f + "a.vmk").find("library=pelqor\n"), std::string::npos);
     EXPECT_FALSE(FileExists(f + ".halvorn\\a.vmk"));
-    EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.vmk"}}));
+    EXPECT_FALSE(DirectoryExists(f + ".halvorn"));
     EXPECT_TRUE(messages->Shown.empty());
 }
 

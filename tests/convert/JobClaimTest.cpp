@@ -2,15 +2,83 @@
 // process; what a holder that has gone left is cleared, a live holder's work
 // never; a finished output goes to its name only where no file lies.
 #include <windows.h>
+#include <winioctl.h>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 #include "convert/JobClaim.h"
 #include "platform/Files.h"
 #include "platform/Handles.h"
+#include "../app/UnixSide.h"
 #include "support/OtherCopy.h"
 #include "support/TestSupport.h"
 
+// What the tests put in place of a file server's answers, which Wine's local
+// files never give.
+struct JobClaimProbe {
+    // A file server that gives up a PC's session drops its locks, unknown to
+    // the copy that held them.
+    static void DropLock(const TJobClaim& claim) {
+        OVERLAPPED first{};
+        UnlockFileEx(claim.locked_.get(), 0, 1, 0, &first);
+    }
+    static ClaimAnswer TakeWithLock(const std::string& folder, const std::string& base,
+                                    std::unique_ptr<TJobClaim>& claim, TJobClaim::LockCall lock) {
+        return TJobClaim::TakeWorkBase(folder, base, base, claim, lock);
+    }
+};
+
 namespace {
+
+BOOL WINAPI LockLostInTheNetwork(HANDLE, DWORD, DWORD, DWORD, DWORD, LPOVERLAPPED) {
+    SetLastError(ERROR_UNEXP_NET_ERR);
+    return FALSE;
+}
+
+// The buffer of a junction (a mount point reparse point), as the system's
+// reparse-point call takes it.
+struct MountPointBuffer {
+    DWORD ReparseTag;
+    WORD ReparseDataLength;
+    WORD Reserved;
+    WORD SubstituteNameOffset;
+    WORD SubstituteNameLength;
+    WORD PrintNameOffset;
+    WORD PrintNameLength;
+    WCHAR PathBuffer[MAX_PATH * 2 + 8];
+};
+
+// Makes an empty folder at link a junction to target, as "mklink /J" does.
+// False where the file system (Wine's, say) takes no such reparse point.
+bool MakeJunction(const std::string& link, const std::string& target) {
+    if (!CreateDirectoryA(link.c_str(), nullptr)) return false;
+    std::wstring substitute = L"\\??\\", print;
+    for (char c : target) print += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    if (!print.empty() && print.back() == L'\\') print.pop_back();
+    substitute += print;
+    MountPointBuffer buffer{};
+    buffer.ReparseTag = IO_REPARSE_TAG_MOUNT_POINT;
+    const WORD substituteBytes = static_cast<WORD>(substitute.size() * sizeof(WCHAR));
+    const WORD printBytes = static_cast<WORD>(print.size() * sizeof(WCHAR));
+    buffer.SubstituteNameOffset = 0;
+    buffer.SubstituteNameLength = substituteBytes;
+    buffer.PrintNameOffset = static_cast<WORD>(substituteBytes + sizeof(WCHAR));
+    buffer.PrintNameLength = printBytes;
+    std::memcpy(buffer.PathBuffer, substitute.c_str(), substituteBytes + sizeof(WCHAR));
+    std::memcpy(reinterpret_cast<char*>(buffer.PathBuffer) + buffer.PrintNameOffset, print.c_str(),
+                printBytes + sizeof(WCHAR));
+    buffer.ReparseDataLength = static_cast<WORD>(8 + substituteBytes + printBytes + 2 * sizeof(WCHAR));
+    const UniqueKernelHandle folder(CreateFileA(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    DWORD returned = 0;
+    const bool made = folder && DeviceIoControl(folder.get(), FSCTL_SET_REPARSE_POINT, &buffer,
+                                                buffer.ReparseDataLength + 8, nullptr, 0, &returned, nullptr);
+    if (!made) RemoveDirectoryA(link.c_str());
+    return made && (GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+}
 
 class JobClaimTest : public HalvornTest {
 protected:
@@ -24,20 +92,28 @@ TEST_F(JobClaimTest, AClaimLivesInAHiddenWorkFolderThatGoesWithIt) {
     const DWORD folder = GetFileAttributesA((jobs / ".halvorn").c_str());
     ASSERT_NE(folder, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(folder & FILE_ATTRIBUTE_HIDDEN);
-    // The converter sees the job's base name and the output's extension.
-    EXPECT_EQ(claim->WorkPath(jobs / "Survey 12.kpl"), Work("Survey 12.kpl"));
-    WriteTextFile(Work("Survey 12.kpl"), "half");
-    WriteTextFile(Work("Survey 12.kpq"), "side file");
+    // The converter sees the job's base name, the claim's mark and the
+    // output's extension.
+    const std::string work = claim->WorkPath(jobs / "Survey 12.kpl");
+    EXPECT_EQ(work.rfind(Work("Survey 12."), 0), 0u) << work;
+    EXPECT_EQ(work.size(), Work("Survey 12.12345678.kpl").size()) << work;
+    const std::string side = ChangeFileExt(work, ".kpq");
+    WriteTextFile(work, "half");
+    WriteTextFile(side, "side file");
     // Another job's work in the same folder is not the claim's.
     std::unique_ptr<TJobClaim> other;
     ASSERT_EQ(TJobClaim::Take(jobs.Path(), "Survey 12.old", other), ClaimAnswer::Held);
+    WriteTextFile(other->WorkPath(Work("Survey 12.old.kpl")), "other");
     WriteTextFile(Work("Survey 12.old.kpl"), "other");
     claim.reset();
-    EXPECT_FALSE(FileExists(Work("Survey 12.kpl")));
-    EXPECT_FALSE(FileExists(Work("Survey 12.kpq")));
+    EXPECT_FALSE(FileExists(work));
+    EXPECT_FALSE(FileExists(side));
     EXPECT_FALSE(FileExists(Work("Survey 12.claim")));
-    EXPECT_EQ(ReadTextFile(Work("Survey 12.old.kpl")), "other");
+    EXPECT_TRUE(FileExists(Work("Survey 12.old.kpl")));
+    EXPECT_TRUE(FileExists(other->WorkPath(Work("Survey 12.old.kpl"))));
     other.reset();
+    DeleteFileA(Work("Survey 12.old.kpl").c_str());
+    ClearLeftWork(jobs.Path());
     EXPECT_FALSE(DirectoryExists(jobs / ".halvorn"));
 }
 
@@ -57,13 +133,14 @@ TEST_F(JobClaimTest, AnotherProcesssClaimHoldsUntilItEndsAndItsWorkIsClearedOnly
     EXPECT_EQ(TJobClaim::Take(jobs.Path(), "job", claim), ClaimAnswer::HeldElsewhere);
     // A live holder's unfinished output stays where it is.
     ClearLeftWork(jobs.Path());
-    EXPECT_EQ(ReadTextFile(Work("job.vmk")), "unfinished");
+    const std::vector<TSearchRec> unfinished = FindFiles(Work("job.*.vmk"), faAnyFile);
+    ASSERT_EQ(unfinished.size(), 1u);
+    EXPECT_EQ(ReadTextFile(Work(unfinished[0].Name)), "unfinished");
 
     // Ended at once: its claim is free and what it left goes.
     other.End();
-    ASSERT_TRUE(WaitUntil([&] { return TJobClaim::Take(jobs.Path(), "job", claim) == ClaimAnswer::Held; }));
-    claim.reset();
-    EXPECT_FALSE(FileExists(Work("job.vmk")));
+    ClearLeftWork(jobs.Path());
+    EXPECT_FALSE(FileExists(Work(unfinished[0].Name)));
     EXPECT_FALSE(DirectoryExists(jobs / ".halvorn"));
 }
 
@@ -104,7 +181,7 @@ TEST_F(JobClaimTest, AJobWhoseWorkPathsWouldBeTooLongForAConverterWorksUnderASho
     EXPECT_EQ(TJobClaim::Take(jobs.Path(), first, again), ClaimAnswer::HeldElsewhere);
     const std::string work = one->WorkPath(jobs / (first + ".kpl"));
     EXPECT_LT(work.size(), static_cast<size_t>(MAX_PATH));
-    EXPECT_EQ(work.rfind(Work(start.substr(0, 100)), 0), 0u) << work;
+    EXPECT_EQ(work.rfind(Work(start.substr(0, 60)), 0), 0u) << work;
     EXPECT_EQ(work.substr(work.size() - 4), ".kpl");
     EXPECT_NE(work, two->WorkPath(jobs / (second + ".kpl")));
     WriteTextFile(work, "half");
@@ -120,6 +197,126 @@ TEST_F(JobClaimTest, AFolderThatCannotHoldTheWorkFolderRefusesClaims) {
     EXPECT_EQ(TJobClaim::Take(jobs.Path(), "a", claim), ClaimAnswer::Refused);
     EXPECT_EQ(TJobClaim::Take(jobs.Path() + "gone\\", "a", claim), ClaimAnswer::Refused);
     EXPECT_EQ(ReadTextFile(jobs / ".halvorn"), "a file of the user's");
+}
+
+TEST_F(JobClaimTest, ALinkInTheWorkFoldersPlaceIsNeverFollowed) {
+    // Whoever may write to the folder can put a link where the work folder
+    // goes: a junction on Windows, a symbolic link here, which Wine follows
+    // as Windows follows a junction when nothing checks.
+    const char* const kinds[] = {"symbolic link", "junction"};
+    const char* const files[] = {"thesis.docx", "thesis.pdf", "budget.xlsx", "notes.txt", "cut.kpl", "cut.claim"};
+    for (const std::string kind : kinds) {
+        TempDir folder, behind;
+        for (const char* name : files) WriteTextFile(behind / name, name);
+        const std::string link = folder / ".halvorn";
+        if (kind == "junction") {
+            if (!MakeJunction(link, behind.Path())) {
+                std::printf("[ NOTE     ] no junction can be made here; the symbolic link stands in for it\n");
+                continue;
+            }
+        } else {
+            std::string target = UnixPathOf(behind.Path());
+            if (!target.empty() && target.back() == '/') target.pop_back();
+            ASSERT_TRUE(MakeUnixSymlink(target, link));
+        }
+        ASSERT_NE(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << kind;
+        for (int pass = 0; pass < 2; ++pass) {
+            ClearLeftWork(folder.Path());
+            for (const char* job : {"cut", "thesis", "new"}) {
+                std::unique_ptr<TJobClaim> claim;
+                EXPECT_EQ(TJobClaim::Take(folder.Path(), job, claim), ClaimAnswer::Refused) << kind << " " << job;
+                EXPECT_EQ(GetLastError(), kWorkFolderNotPlain) << kind;
+            }
+        }
+        for (const char* name : files) EXPECT_EQ(ReadTextFile(behind / name), name) << kind;
+        EXPECT_EQ(FindFiles(behind / "*", faAnyFile & ~faDirectory).size(), std::size(files)) << kind;
+        EXPECT_NE(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << kind;
+        RemoveDirectoryA(link.c_str());
+        DeleteFileA(link.c_str());
+    }
+}
+
+TEST_F(JobClaimTest, ClearingRemovesOnlyTheNamesThisProgramMakes) {
+    // A plain work folder into which a user, a sync tool or another program
+    // put files of their own, beside what a copy that has gone left.
+    MakeDirectory(jobs / ".halvorn");
+    const char* const theirs[] = {"thesis.docx", "thesis.pdf", "budget.xlsx", "notes.txt", "cut.kpl.txt", "cut.kplx", "cut"};
+    const char* const ours[] = {"cut.kpl", "cut.claim", "cut.0123ABCD.vmk", "cut.0123abcd.kpq", "thesis.9ABCDEF0.kpl"};
+    for (const char* name : theirs) WriteTextFile(Work(name), name);
+    for (const char* name : ours) WriteTextFile(Work(name), name);
+    ClearLeftWork(jobs.Path());
+    for (const char* name : theirs) EXPECT_EQ(ReadTextFile(Work(name)), name);
+    for (const char* name : ours) EXPECT_FALSE(FileExists(Work(name))) << name;
+    // The work folder stays while anything lies in it.
+    EXPECT_TRUE(DirectoryExists(jobs / ".halvorn"));
+}
+
+TEST_F(JobClaimTest, AJobHasOneClaimHoweverItsFolderIsReached) {
+    // One PC reaches the folder by a drive letter, another by a long UNC
+    // path: here, the same folder spelt shorter and longer.
+    const std::string shorter = jobs.Path(), longer = jobs.Path() + ".\\.\\.\\.\\.\\.\\";
+    // A name that fits whole beside the shorter spelling, and a short one.
+    const size_t room = MAX_PATH - 1 - shorter.size() - std::string(".halvorn\\.claim").size();
+    for (const std::string& name : {std::string("Survey 12"), std::string(room, 'n')}) {
+        std::unique_ptr<TJobClaim> one, two;
+        ASSERT_EQ(TJobClaim::Take(shorter, name, one), ClaimAnswer::Held) << name.size();
+        EXPECT_EQ(TJobClaim::Take(longer, name, two), ClaimAnswer::HeldElsewhere) << name.size();
+        one.reset();
+        ASSERT_EQ(TJobClaim::Take(longer, name, two), ClaimAnswer::Held) << name.size();
+        EXPECT_EQ(TJobClaim::Take(shorter, name, one), ClaimAnswer::HeldElsewhere) << name.size();
+    }
+}
+
+TEST_F(JobClaimTest, AClaimWhoseLockWasLostPlacesNothingAndLeavesTheNewHoldersWork) {
+    std::unique_ptr<TJobClaim> claim;
+    ASSERT_EQ(TJobClaim::Take(jobs.Path(), "job", claim), ClaimAnswer::Held);
+    EXPECT_TRUE(claim->Holds());
+    const std::string work = claim->WorkPath(jobs / "job.kpl");
+    WriteTextFile(work, "made");
+    // The PC's session with the file server drops, and another copy takes
+    // the job over and is half-way through the same output.
+    JobClaimProbe::DropLock(*claim);
+    OtherCopy other(jobs.Path(), "job", "job.kpl");
+    ASSERT_EQ(other.Answer(), "held");
+    EXPECT_FALSE(claim->Holds());
+    EXPECT_FALSE(claim->Place(work, jobs / "job.kpl"));
+    EXPECT_FALSE(FileExists(jobs / "job.kpl"));
+    claim.reset();
+    // The other copy's work file is its own: nothing of this copy's touched it.
+    const std::vector<TSearchRec> left = FindFiles(Work("job*.kpl"), faAnyFile);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(ReadTextFile(Work(left[0].Name)), "unfinished");
+}
+
+TEST_F(JobClaimTest, ALockThatFailsForAnyReasonButAnotherHolderRefusesTheClaim) {
+    std::unique_ptr<TJobClaim> claim;
+    const ClaimAnswer answer = JobClaimProbe::TakeWithLock(jobs.Path(), "job", claim, LockLostInTheNetwork);
+    const DWORD reason = GetLastError();
+    EXPECT_EQ(answer, ClaimAnswer::Refused);
+    EXPECT_EQ(reason, static_cast<DWORD>(ERROR_UNEXP_NET_ERR));
+    EXPECT_FALSE(claim);
+}
+
+TEST_F(JobClaimTest, AWorkFolderBeingRemovedIsHeldElsewhereNotRefused) {
+    // Another copy removing the emptied work folder: its delete is pending
+    // until its handle closes. Windows refuses every open meanwhile (and a
+    // claim file's too, which Wine does not); Wine refuses the folder to a
+    // handle that would not share its removal.
+    MakeDirectory(jobs / ".halvorn");
+    UniqueKernelHandle removing(CreateFileA((jobs / ".halvorn").c_str(), DELETE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(removing);
+    FILE_DISPOSITION_INFO remove{TRUE};
+    ASSERT_TRUE(SetFileInformationByHandle(removing.get(), FileDispositionInfo, &remove, sizeof(remove)));
+    std::unique_ptr<TJobClaim> claim;
+    EXPECT_EQ(TJobClaim::Take(jobs.Path(), "job", claim), ClaimAnswer::HeldElsewhere);
+    claim.reset();
+    removing.reset();
+    ClearLeftWork(jobs.Path());
+    ASSERT_EQ(TJobClaim::Take(jobs.Path(), "job", claim), ClaimAnswer::Held);
+    claim.reset();
+    EXPECT_FALSE(DirectoryExists(jobs / ".halvorn"));
 }
 
 }  // namespace
