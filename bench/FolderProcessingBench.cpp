@@ -19,8 +19,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "app/ConvertControl.h"
-#include "app/FolderWalk.h"
+#include "app/tray/ConvertControl.h"
+#include "app/pass/FolderWalk.h"
 #include "config/DefineFolders.h"
 #include "config/Settings.h"
 #include "convert/ConversionLog.h"

@@ -2,7 +2,7 @@
 #include <tlhelp32.h>
 #include <algorithm>
 #include <sstream>
-#include "app/ConvertControl.h"
+#include "app/tray/ConvertControl.h"
 #include "config/DefineFolders.h"
 #include "convert/ConverterFixtures.h"
 #include "convert/ConverterLocation.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <thread>
 #include "ConfigTestSupport.h"
-#include "app/ConvertControl.h"
+#include "app/tray/ConvertControl.h"
 #include "help/HelpForm.h"
 #include "platform/Application.h"
 #include "platform/Files.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include "app/ActivityRecord.h"
+#include "app/activity/ActivityRecord.h"
 #include "platform/Application.h"
 #include "platform/Handles.h"
 
