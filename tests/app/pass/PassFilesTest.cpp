@@ -124,7 +124,9 @@ TEST_F(PassFilesTest, AWorkFileThatCannotBeRemovedNeverReachesTheOutputsName) {
         EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.vmk"}}));
         EXPECT_TRUE(messages->Shown.empty());
     }
-    // Once it can be removed, it is.
+    // Once it can be removed, it is, by the first pass after the report's
+    // generator has given the job up (at the next tick).
+    Application().Guard([] { TrayForm->CheckTimerTimer(); });
     TrayForm->ProcessFolder(f, "Stakeout", false, true);
     EXPECT_FALSE(FileExists(f + ".halvorn\\a.vmk"));
     EXPECT_FALSE(DirectoryExists(f + ".halvorn"));
