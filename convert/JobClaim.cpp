@@ -20,8 +20,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // A work folder removed by a holder that finished, or a claim file given up,
 // between two steps of a take: it is tried again, a few times.
 constexpr int kTakeAttempts = 4;
-// A claim's mark: hexadecimal digits after the work base and a ".".
+// A claim's mark, the name of its own folder in the work folder: hexadecimal digits.
 constexpr size_t kMarkDigits = 8;
+// A mark drawn again when a folder of its name lies there already.
+constexpr int kMarkAttempts = 4;
 // Where a holder writes its mark into the claim file: past the locked byte,
 // so that every copy can read it.
 constexpr DWORD kMarkOffset = 16;
@@ -29,7 +31,8 @@ constexpr DWORD kMarkOffset = 16;
 // alone: a claim file's name must be the same on every PC, however each
 // reaches the folder (a drive letter, a long UNC path).
 constexpr size_t kLongestWorkBase = 80;
-// What a work file's name adds to the work base at most: "." + mark + ".claim".
+// What a claim's names add to the work folder and the work base at most: the
+// claim file's ".claim", or a work file's mark folder, "\\" and extension.
 constexpr size_t kLongestWorkSuffix = 1 + kMarkDigits + sizeof(kClaimExtension) - 1;
 
 struct FileIdentity {
@@ -75,7 +78,7 @@ enum class WorkFolderState {
 };
 
 // What the folder's listing says lies at the work folder's name.
-WorkFolderState ListedWorkFolder(const std::string& path) {
+WorkFolderState ListedFolder(const std::string& path) {
     WIN32_FIND_DATAA data;
     const UniqueFind found(FindFirstFileA(path.c_str(), &data));
     if (!found) {
@@ -94,8 +97,8 @@ WorkFolderState ListedWorkFolder(const std::string& path) {
 // very folder that its path leads to. Opened without leave to delete, it can
 // be neither removed nor renamed while the handle is open, so no link is put
 // in its place meanwhile.
-WorkFolderState OpenWorkFolder(const std::string& path, UniqueKernelHandle& folder) {
-    folder = OpenUnfollowed(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+WorkFolderState OpenPlainFolder(const std::string& path, UniqueKernelHandle& folder, DWORD access = 0) {
+    folder = OpenUnfollowed(path, access | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (!folder) {
         const DWORD error = GetLastError();
@@ -127,9 +130,10 @@ WorkFolderState OpenWorkFolder(const std::string& path, UniqueKernelHandle& fold
     return WorkFolderState::Plain;
 }
 
-// Removes the work folder once it is empty and no holder has it open: the
-// folder that was checked, by its handle, never a link in its place.
-void RemoveWorkFolder(const std::string& path) {
+// Removes a folder of ours (the work folder, a claim's folder) once it is
+// empty and no holder has it open: the folder that was checked, by its
+// handle, never a link in its place.
+void RemovePlainFolder(const std::string& path) {
     const UniqueKernelHandle folder = OpenUnfollowed(path, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
                                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     BY_HANDLE_FILE_INFORMATION info{};
@@ -198,6 +202,12 @@ bool SameName(std::string_view a, std::string_view b) {
                                                   b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
+bool IsWorkFileExtension(std::string_view extension) {
+    for (const char* kind : kWorkExtensions)
+        if (SameName(extension, kind)) return true;
+    return false;
+}
+
 bool IsMark(std::string_view text) {
     if (text.size() != kMarkDigits) return false;
     for (char c : text)
@@ -205,23 +215,39 @@ bool IsMark(std::string_view text) {
     return true;
 }
 
-// The work base of a name this program makes in the work folder: a claim
-// file, a work file of a claim (the base, a mark, an output's extension), or
-// one of the names earlier versions gave work files (the base and an
-// output's extension). Empty for every other name: such a file is not ours.
+// The work base of a file this program makes in the work folder: a claim
+// file, or one of the names earlier versions gave work files there (the base
+// and an output's extension). Empty for every other name: such a file is not
+// ours. A claim's work files lie in a folder of the claim's own.
 std::string OwnWorkBase(const std::string& name) {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return {};
     const std::string_view extension = std::string_view(name).substr(dot);
     std::string base = name.substr(0, dot);
     if (SameName(extension, kClaimExtension)) return base;
-    bool workFile = false;
-    for (const char* kind : kWorkExtensions) workFile = workFile || SameName(extension, kind);
-    if (!workFile) return {};
-    const size_t markDot = base.rfind('.');
-    if (markDot != std::string::npos && markDot > 0 && IsMark(std::string_view(base).substr(markDot + 1)))
-        base.resize(markDot);
-    return base;
+    return IsWorkFileExtension(extension) ? base : std::string();
+}
+
+// The mark a holder wrote into its claim file; empty where none can be read.
+std::string ReadMark(HANDLE claimFile) {
+    std::string mark(kMarkDigits, '\0');
+    OVERLAPPED at{};
+    at.Offset = kMarkOffset;
+    DWORD read = 0;
+    if (!ReadFile(claimFile, mark.data(), static_cast<DWORD>(mark.size()), &read, &at) || read != mark.size() ||
+        !IsMark(mark))
+        return {};
+    return mark;
+}
+
+bool WriteMark(HANDLE claimFile, const std::string& mark) {
+    OVERLAPPED at{};
+    at.Offset = kMarkOffset;
+    DWORD written = 0;
+    if (WriteFile(claimFile, mark.data(), static_cast<DWORD>(mark.size()), &written, &at) && written == mark.size())
+        return true;
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_WRITE_FAULT);
+    return false;
 }
 
 // A mark no other claim has: drawn from the system's random source.
@@ -261,6 +287,65 @@ std::string WorkBaseName(const std::string& baseName) {
 
 std::string WithoutDelimiter(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
 
+// A file name in the system's code page; empty for one that has no exact
+// spelling there, which this program never makes.
+std::string NarrowName(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    BOOL lossy = FALSE;
+    const int bytes = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0, nullptr, &lossy);
+    if (bytes <= 0 || lossy) return {};
+    std::string name(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), size, name.data(), bytes, nullptr, &lossy);
+    return lossy ? std::string() : name;
+}
+
+// Makes the folder of a new claim's own in the work folder, named by its
+// mark: a folder that did not lie there before, checked and held open so
+// that nothing takes its place while the claim lasts. False with
+// ERROR_ALREADY_EXISTS when something of that name lies there.
+bool MakeClaimFolder(const std::string& path, UniqueKernelHandle& folder) {
+    if (!CreateDirectoryA(path.c_str(), nullptr)) return false;
+    if (OpenPlainFolder(path, folder) == WorkFolderState::Plain) return true;
+    const DWORD error = GetLastError();
+    RemovePlainFolder(path);
+    SetLastError(error == ERROR_SUCCESS ? kWorkFolderNotPlain : error);
+    return false;
+}
+
+// Clears the folder of a claim whose holder has gone: the work files of the
+// output kinds in it, then the folder once it is empty. Only a plain folder,
+// by the listing and again by the handle, which is held without leave to
+// delete or rename it while its files are read and removed; a live holder's
+// folder, open without that leave, is refused to it.
+void ClearClaimFolder(const std::string& path) {
+    if (ListedFolder(path) != WorkFolderState::Plain) return;
+    UniqueKernelHandle folder;
+    if (OpenPlainFolder(path, folder, DELETE) != WorkFolderState::Plain) return;
+    std::vector<std::string> work;
+    alignas(8) unsigned char buffer[4096];
+    FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+    while (GetFileInformationByHandleEx(folder.get(), kind, buffer, sizeof(buffer))) {
+        kind = FileIdBothDirectoryInfo;
+        for (size_t at = 0;;) {
+            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer + at);
+            const std::wstring wide(entry->FileName, entry->FileNameLength / sizeof(WCHAR));
+            if (!(entry->FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+                const std::string name = NarrowName(wide);
+                const size_t dot = name.rfind('.');
+                if (!name.empty() && dot != std::string::npos && dot > 0 &&
+                    IsWorkFileExtension(std::string_view(name).substr(dot)))
+                    work.push_back(name);
+            }
+            if (entry->NextEntryOffset == 0) break;
+            at += entry->NextEntryOffset;
+        }
+    }
+    for (const std::string& name : work) RemoveFile(path + "\\" + name);
+    FILE_DISPOSITION_INFO remove{TRUE};
+    SetFileInformationByHandle(folder.get(), FileDispositionInfo, &remove, sizeof(remove));
+}
+
 }  // namespace
 
 bool IsWorkFolderName(std::wstring_view name) {
@@ -274,12 +359,14 @@ bool IsWorkFolderName(std::wstring_view name) {
 }
 
 TJobClaim::TJobClaim(Token, const std::string& folder, const std::string& baseName, std::string workBaseName,
-                     std::string mark, UniqueKernelHandle workFolder, UniqueKernelHandle lockedFile)
+                     std::string mark, UniqueKernelHandle workFolder, UniqueKernelHandle claimFolder,
+                     UniqueKernelHandle lockedFile)
     : workFolder_(folder + kWorkFolderName + "\\"),
       workBase_(std::move(workBaseName)),
       mark_(std::move(mark)),
       key_(PathKey(folder + baseName)),
       workFolderHandle_(std::move(workFolder)),
+      claimFolderHandle_(std::move(claimFolder)),
       locked_(std::move(lockedFile)) {
     deleteOnClose_ = OpenUnfollowed(workFolder_ + workBase_ + kClaimExtension, DELETE, kShareAll, OPEN_EXISTING,
                                     FILE_FLAG_DELETE_ON_CLOSE);
@@ -291,7 +378,7 @@ ClaimAnswer TJobClaim::Take(const std::string& folder, const std::string& baseNa
 }
 
 ClaimAnswer TJobClaim::TakeWorkBase(const std::string& folder, const std::string& baseName, std::string workBase,
-                                    std::unique_ptr<TJobClaim>& claim, LockCall lock) {
+                                    std::unique_ptr<TJobClaim>& claim, LockCall lock, std::string* holdersMark) {
     const std::string workFolder = folder + kWorkFolderName + "\\";
     // A folder whose path leaves no room for the work files' names.
     if (workFolder.size() + workBase.size() + kLongestWorkSuffix >= MAX_PATH) {
@@ -301,7 +388,7 @@ ClaimAnswer TJobClaim::TakeWorkBase(const std::string& folder, const std::string
     const std::string workFolderPath = WithoutDelimiter(workFolder);
     const std::string claimPath = workFolder + workBase + kClaimExtension;
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
-        switch (ListedWorkFolder(workFolderPath)) {
+        switch (ListedFolder(workFolderPath)) {
         case WorkFolderState::Plain: break;
         case WorkFolderState::Missing:
             if (CreateDirectoryA(workFolderPath.c_str(), nullptr)) {
@@ -313,7 +400,7 @@ ClaimAnswer TJobClaim::TakeWorkBase(const std::string& folder, const std::string
                 // Made by another copy meanwhile: looked at afresh.
                 if (error == ERROR_ALREADY_EXISTS) continue;
                 // One that is being removed cannot be made again until it is gone.
-                if (error == ERROR_ACCESS_DENIED && ListedWorkFolder(workFolderPath) != WorkFolderState::Missing)
+                if (error == ERROR_ACCESS_DENIED && ListedFolder(workFolderPath) != WorkFolderState::Missing)
                     return ClaimAnswer::HeldElsewhere;
                 SetLastError(error);
             }
@@ -323,7 +410,7 @@ ClaimAnswer TJobClaim::TakeWorkBase(const std::string& folder, const std::string
         case WorkFolderState::Busy: return ClaimAnswer::HeldElsewhere;
         }
         UniqueKernelHandle workFolderHandle;
-        switch (OpenWorkFolder(workFolderPath, workFolderHandle)) {
+        switch (OpenPlainFolder(workFolderPath, workFolderHandle)) {
         case WorkFolderState::Plain: break;
         case WorkFolderState::Missing: continue;
         case WorkFolderState::Busy: return ClaimAnswer::HeldElsewhere;
@@ -347,7 +434,10 @@ ClaimAnswer TJobClaim::TakeWorkBase(const std::string& folder, const std::string
         OVERLAPPED first{};
         if (!lock(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first)) {
             const DWORD error = GetLastError();
-            if (error == ERROR_LOCK_VIOLATION) return ClaimAnswer::HeldElsewhere;
+            if (error == ERROR_LOCK_VIOLATION) {
+                if (holdersMark) *holdersMark = ReadMark(file.get());
+                return ClaimAnswer::HeldElsewhere;
+            }
             // A lock that failed otherwise (a network error, a file system
             // without locks) tells nothing of other copies: no claim.
             SetLastError(error);
@@ -355,39 +445,47 @@ ClaimAnswer TJobClaim::TakeWorkBase(const std::string& folder, const std::string
         }
         if (!IsFileAtPath(file.get(), claimPath)) continue;
         // The mark tells a holder that lost its lock unawares that another
-        // copy has taken the job over since.
-        std::string mark = NewMark();
-        OVERLAPPED at{};
-        at.Offset = kMarkOffset;
-        DWORD written = 0;
-        if (!WriteFile(file.get(), mark.data(), static_cast<DWORD>(mark.size()), &written, &at) ||
-            written != mark.size()) {
-            const DWORD error = GetLastError();
-            SetLastError(error ? error : ERROR_WRITE_FAULT);
-            return ClaimAnswer::Refused;
+        // copy has taken the job over since, and names the claim's own
+        // folder: written first, so that every copy that finds the folder
+        // finds its mark in a claim file while the holder lives.
+        for (int draw = 0; draw < kMarkAttempts; ++draw) {
+            std::string mark = NewMark();
+            if (!WriteMark(file.get(), mark)) return ClaimAnswer::Refused;
+            UniqueKernelHandle claimFolder;
+            if (!MakeClaimFolder(workFolder + mark, claimFolder)) {
+                if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
+                return ClaimAnswer::Refused;
+            }
+            claim = std::make_unique<TJobClaim>(Token{}, folder, baseName, std::move(workBase), std::move(mark),
+                                                std::move(workFolderHandle), std::move(claimFolder),
+                                                std::move(file));
+            return ClaimAnswer::Held;
         }
-        claim = std::make_unique<TJobClaim>(Token{}, folder, baseName, std::move(workBase), std::move(mark),
-                                            std::move(workFolderHandle), std::move(file));
-        return ClaimAnswer::Held;
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return ClaimAnswer::Refused;
     }
     return ClaimAnswer::HeldElsewhere;
 }
 
 TJobClaim::~TJobClaim() {
-    for (const char* kind : kWorkExtensions) RemoveFile(workFolder_ + workBase_ + "." + mark_ + kind);
+    for (const char* kind : kWorkExtensions) RemoveFile(ClaimFolder() + workBase_ + kind);
+    claimFolderHandle_.reset();
+    RemovePlainFolder(WithoutDelimiter(ClaimFolder()));
     // The claim file goes before its lock: a copy that takes the lock of a
     // file that is no longer at its path does not hold the claim.
     deleteOnClose_.reset();
     locked_.reset();
     workFolderHandle_.reset();
-    RemoveWorkFolder(WithoutDelimiter(workFolder_));
+    RemovePlainFolder(WithoutDelimiter(workFolder_));
 }
 
 std::string TJobClaim::WorkPath(const std::string& outputPath) const {
     const std::string name = ExtractFileName(outputPath);
     const size_t dot = name.rfind('.');
-    return workFolder_ + workBase_ + "." + mark_ + (dot == std::string::npos ? std::string() : name.substr(dot));
+    return ClaimFolder() + workBase_ + (dot == std::string::npos ? std::string() : name.substr(dot));
 }
+
+std::string TJobClaim::ClaimFolder() const { return workFolder_ + mark_ + "\\"; }
 
 bool TJobClaim::Holds() const {
     // A lock this copy holds refuses a second one, also to its own handle;
@@ -399,13 +497,7 @@ bool TJobClaim::Holds() const {
         return false;
     }
     if (GetLastError() != ERROR_LOCK_VIOLATION) return false;
-    if (!IsFileAtPath(locked_.get(), workFolder_ + workBase_ + kClaimExtension)) return false;
-    std::string mark(mark_.size(), '\0');
-    OVERLAPPED at{};
-    at.Offset = kMarkOffset;
-    DWORD read = 0;
-    return ReadFile(locked_.get(), mark.data(), static_cast<DWORD>(mark.size()), &read, &at) && read == mark.size() &&
-           mark == mark_;
+    return IsFileAtPath(locked_.get(), workFolder_ + workBase_ + kClaimExtension) && ReadMark(locked_.get()) == mark_;
 }
 
 bool TJobClaim::Place(const std::string& workPath, const std::string& outputPath) const {
@@ -421,9 +513,18 @@ void TJobClaim::Discard(const std::string& workPath) const { RemoveFile(workPath
 
 void ClearLeftWork(const std::string& folder) {
     const std::string workFolderPath = folder + kWorkFolderName;
-    if (ListedWorkFolder(workFolderPath) != WorkFolderState::Plain) return;
+    if (ListedFolder(workFolderPath) != WorkFolderState::Plain) return;
     UniqueKernelHandle workFolder;
-    if (OpenWorkFolder(workFolderPath, workFolder) != WorkFolderState::Plain) return;
+    if (OpenPlainFolder(workFolderPath, workFolder) != WorkFolderState::Plain) return;
+    // The claims' folders first: a holder writes its mark into its claim
+    // file before it makes its folder, so every folder listed here belongs
+    // to a claim file that the listing below finds, as long as it lives.
+    std::map<std::string, std::string> claimFolders;
+    ForEachFile(workFolderPath + "\\*", faHidden | faSysFile | faReadOnly | faArchive | faDirectory,
+                [&](const TSearchRec& found) {
+                    if ((found.Attr & faDirectory) && IsMark(found.Name))
+                        claimFolders.emplace(PathKey(found.Name), found.Name);
+                });
     // The names of each job's claim and work files, by work base.
     std::map<std::string, std::vector<std::string>> left;
     std::map<std::string, std::string> baseOf;
@@ -434,13 +535,23 @@ void ClearLeftWork(const std::string& folder) {
         baseOf.emplace(key, std::move(base));
         left[key].push_back(std::move(name));
     }
+    // A folder is a live holder's while its mark is in a claim file whose
+    // lock is held; one whose holder's mark cannot be read may be anyone's.
+    bool everyHolderKnown = true;
     for (const auto& [key, names] : left) {
         std::unique_ptr<TJobClaim> claim;
-        if (TJobClaim::TakeWorkBase(folder, baseOf[key], baseOf[key], claim, LockFileEx) != ClaimAnswer::Held)
+        std::string holdersMark;
+        if (TJobClaim::TakeWorkBase(folder, baseOf[key], baseOf[key], claim, LockFileEx, &holdersMark) !=
+            ClaimAnswer::Held) {
+            if (holdersMark.empty()) everyHolderKnown = false;
+            else claimFolders.erase(PathKey(holdersMark));
             continue;
+        }
         for (const std::string& name : names)
             if (!SameName(OwnWorkBase(name) + kClaimExtension, name)) RemoveFile(workFolderPath + "\\" + name);
     }
+    if (everyHolderKnown)
+        for (const auto& [key, name] : claimFolders) ClearClaimFolder(workFolderPath + "\\" + name);
     workFolder.reset();
-    RemoveWorkFolder(workFolderPath);
+    RemovePlainFolder(workFolderPath);
 }

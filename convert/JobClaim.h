@@ -9,13 +9,15 @@
 // them (the server, with the session of a PC that is gone). So a claim whose
 // lock can be taken is one whose holder has gone, and it is taken over.
 //
-// A converter writes its output under a work name in the work folder (the
-// job's base name, a mark of the claim's own and the output's extension); the
-// finished file is flushed to the disk and then moved to its own name, never
-// over a file that lies there. Whatever ends a call, no program ever finds a
-// half-made file under an output's name, and what is left in the work folder
-// belongs to a claim, so only its holder, or whoever takes the claim over once
-// the holder has gone, removes it.
+// A converter writes its output under the output's own file name (the job's
+// base name and the output's extension, as a converter has always been handed
+// it: it may write that name into the file, or name side files after it) in
+// a folder of the claim's own in the work folder, named by a mark that the
+// claim writes into its claim file. The finished file is flushed to the disk
+// and then moved to its own name, never over a file that lies there.
+// Whatever ends a call, no program ever finds a half-made file under an
+// output's name, and what is left in the work folder belongs to a claim, so
+// only its holder, or a copy that finds its holder gone, removes it.
 //
 // The watched folder is often a share that anyone may write to, so nothing
 // that lies there is trusted: the work folder counts only as a plain folder
@@ -65,14 +67,16 @@ public:
     TJobClaim& operator=(const TJobClaim&) = delete;
     // Only Take makes a claim.
     TJobClaim(Token, const std::string& folder, const std::string& baseName, std::string workBaseName,
-              std::string mark, UniqueKernelHandle workFolder, UniqueKernelHandle lockedFile);
+              std::string mark, UniqueKernelHandle workFolder, UniqueKernelHandle claimFolder,
+              UniqueKernelHandle lockedFile);
 
     // A key for the claim: the same for every claim of the same job.
     const std::string& Key() const noexcept { return key_; }
     // Where a converter writes the output that belongs at outputPath: the
-    // work folder, the job's base name (cut when it is long), the claim's
-    // mark and the output's extension. Every claim has a mark of its own, so
-    // no other holder of the job, before or after, writes or removes it.
+    // claim's own folder in the work folder, and in it the job's base name
+    // (cut when it is long) and the output's extension. Every claim has a
+    // folder of its own, so no other holder of the job, before or after,
+    // writes or removes it.
     std::string WorkPath(const std::string& outputPath) const;
     // Whether the job is still this copy's: its lock still held, and the
     // claim file at its name still the one locked, and not taken over. A PC
@@ -93,19 +97,25 @@ private:
     friend struct JobClaimProbe;
     // The lock call; tests put the answer of a file server in its place.
     using LockCall = BOOL(WINAPI*)(HANDLE, DWORD, DWORD, DWORD, DWORD, LPOVERLAPPED);
+    // A job held elsewhere gives its holder's mark in holdersMark where it
+    // can be read.
     static ClaimAnswer TakeWorkBase(const std::string& folder, const std::string& baseName, std::string workBase,
-                                    std::unique_ptr<TJobClaim>& claim, LockCall lock);
+                                    std::unique_ptr<TJobClaim>& claim, LockCall lock,
+                                    std::string* holdersMark = nullptr);
+    // The claim's own folder in the work folder, ending with "\".
+    std::string ClaimFolder() const;
 
     std::string workFolder_;
     // The name its claim and work files take in the work folder.
     std::string workBase_;
-    // What sets this claim's work files apart from every other claim's, and
-    // what it wrote into its claim file.
+    // What sets this claim's work files apart from every other claim's (its
+    // folder's name), and what it wrote into its claim file.
     std::string mark_;
     std::string key_;
     // Open all the while: a folder open without leave to delete it can be
     // neither removed nor renamed, so no link can take its place meanwhile.
     UniqueKernelHandle workFolderHandle_;
+    UniqueKernelHandle claimFolderHandle_;
     UniqueKernelHandle locked_;
     // Opened to be deleted when closed, so that the claim file goes with the
     // process also when that ends abruptly.
@@ -113,9 +123,10 @@ private:
 };
 
 // Clears what holders that have gone left in the work folder of a folder
-// that ends with "\": their unfinished outputs and their claims, each job's
-// only once its claim is taken over. A live holder's work stays, and so does
-// every file of a name this program does not make. Removes the work folder
+// that ends with "\": their claims, each only once it is taken over, and
+// their claims' folders with the unfinished outputs in them. A live holder's
+// work stays, and so does every file and folder of a name this program does
+// not make. Removes the work folder
 // once it is empty. A work folder that is no plain folder is left as it is,
 // and nothing in it or behind it is touched.
 void ClearLeftWork(const std::string& folder);

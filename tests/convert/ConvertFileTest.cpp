@@ -72,20 +72,20 @@ TEST_F(ConvertFileTest, MorvaleAndScribonaJobsAlwaysGetKappelVersion1070) {
 TEST_F(ConvertFileTest, TheRecordsAndArgumentsTheLibraryReceives) {
     const std::string job = Job("survey.job", "inspect.pelqor=1,1205\n");
     ASSERT_TRUE(ConvertJobFile(job, ctVelmark));
-    // The converter writes under the job's base name and its claim's mark
-    // in the work folder.
+    // The converter is handed the output's own file name, in its claim's
+    // folder (named by the claim's mark) in the work folder.
     std::string received = Output(job, ".vmk");
-    const std::string work = "output=" + jobs.Path() + ".halvorn\\survey.";
+    const std::string work = "output=" + jobs.Path() + ".halvorn\\";
     const size_t at = received.find(work);
     ASSERT_NE(at, std::string::npos) << received;
-    EXPECT_EQ(received.substr(at + work.size() + 8, 5), ".vmk\n") << received;
+    EXPECT_EQ(received.substr(at + work.size() + 8, 12), "\\survey.vmk\n") << received;
     received.replace(at + work.size(), 8, "MARK");
     EXPECT_EQ(received,
               "library=pelqor\n"
               "export=converter_TranslatePlus\n"
               "language=C:\\Languages\\pelqor.lng\n"
               "job=" + job + "\n"
-              "output=" + jobs.Path() + ".halvorn\\survey.MARK.vmk\n"
+              "output=" + jobs.Path() + ".halvorn\\MARK\\survey.vmk\n"
               "stop=0\n"
               "reserved=0\n"
               "source.size=298\nsource.format=7\nsource.version=1205\nsource.word=1\nsource.reservedZero=1\n"

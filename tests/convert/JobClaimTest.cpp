@@ -92,25 +92,29 @@ TEST_F(JobClaimTest, AClaimLivesInAHiddenWorkFolderThatGoesWithIt) {
     const DWORD folder = GetFileAttributesA((jobs / ".halvorn").c_str());
     ASSERT_NE(folder, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(folder & FILE_ATTRIBUTE_HIDDEN);
-    // The converter sees the job's base name, the claim's mark and the
-    // output's extension.
+    // The converter is handed the output's own file name, in a folder of
+    // the claim's own.
     const std::string work = claim->WorkPath(jobs / "Survey 12.kpl");
-    EXPECT_EQ(work.rfind(Work("Survey 12."), 0), 0u) << work;
-    EXPECT_EQ(work.size(), Work("Survey 12.12345678.kpl").size()) << work;
+    EXPECT_EQ(ExtractFileName(work), "Survey 12.kpl") << work;
+    const std::string claimFolder = ExtractFilePath(work);
+    EXPECT_EQ(ExtractFilePath(claimFolder.substr(0, claimFolder.size() - 1)), Work("")) << work;
+    EXPECT_EQ(claimFolder.size(), Work("12345678\\").size()) << work;
+    EXPECT_TRUE(DirectoryExists(claimFolder));
     const std::string side = ChangeFileExt(work, ".kpq");
     WriteTextFile(work, "half");
     WriteTextFile(side, "side file");
     // Another job's work in the same folder is not the claim's.
     std::unique_ptr<TJobClaim> other;
     ASSERT_EQ(TJobClaim::Take(jobs.Path(), "Survey 12.old", other), ClaimAnswer::Held);
-    WriteTextFile(other->WorkPath(Work("Survey 12.old.kpl")), "other");
+    WriteTextFile(other->WorkPath(jobs / "Survey 12.old.kpl"), "other");
     WriteTextFile(Work("Survey 12.old.kpl"), "other");
     claim.reset();
     EXPECT_FALSE(FileExists(work));
     EXPECT_FALSE(FileExists(side));
+    EXPECT_FALSE(DirectoryExists(claimFolder));
     EXPECT_FALSE(FileExists(Work("Survey 12.claim")));
     EXPECT_TRUE(FileExists(Work("Survey 12.old.kpl")));
-    EXPECT_TRUE(FileExists(other->WorkPath(Work("Survey 12.old.kpl"))));
+    EXPECT_EQ(ReadTextFile(other->WorkPath(jobs / "Survey 12.old.kpl")), "other");
     other.reset();
     DeleteFileA(Work("Survey 12.old.kpl").c_str());
     ClearLeftWork(jobs.Path());
@@ -133,14 +137,14 @@ TEST_F(JobClaimTest, AnotherProcesssClaimHoldsUntilItEndsAndItsWorkIsClearedOnly
     EXPECT_EQ(TJobClaim::Take(jobs.Path(), "job", claim), ClaimAnswer::HeldElsewhere);
     // A live holder's unfinished output stays where it is.
     ClearLeftWork(jobs.Path());
-    const std::vector<TSearchRec> unfinished = FindFiles(Work("job.*.vmk"), faAnyFile);
+    const std::vector<std::string> unfinished = ClaimWorkFiles(jobs.Path(), "job.vmk");
     ASSERT_EQ(unfinished.size(), 1u);
-    EXPECT_EQ(ReadTextFile(Work(unfinished[0].Name)), "unfinished");
+    EXPECT_EQ(ReadTextFile(unfinished[0]), "unfinished");
 
     // Ended at once: its claim is free and what it left goes.
     other.End();
     ClearLeftWork(jobs.Path());
-    EXPECT_FALSE(FileExists(Work(unfinished[0].Name)));
+    EXPECT_FALSE(FileExists(unfinished[0]));
     EXPECT_FALSE(DirectoryExists(jobs / ".halvorn"));
 }
 
@@ -181,9 +185,9 @@ TEST_F(JobClaimTest, AJobWhoseWorkPathsWouldBeTooLongForAConverterWorksUnderASho
     EXPECT_EQ(TJobClaim::Take(jobs.Path(), first, again), ClaimAnswer::HeldElsewhere);
     const std::string work = one->WorkPath(jobs / (first + ".kpl"));
     EXPECT_LT(work.size(), static_cast<size_t>(MAX_PATH));
-    EXPECT_EQ(work.rfind(Work(start.substr(0, 60)), 0), 0u) << work;
+    EXPECT_EQ(ExtractFileName(work).rfind(start.substr(0, 60), 0), 0u) << work;
     EXPECT_EQ(work.substr(work.size() - 4), ".kpl");
-    EXPECT_NE(work, two->WorkPath(jobs / (second + ".kpl")));
+    EXPECT_NE(ExtractFileName(work), ExtractFileName(two->WorkPath(jobs / (second + ".kpl"))));
     WriteTextFile(work, "half");
     ASSERT_TRUE(FileExists(work));
     one.reset();
@@ -240,13 +244,24 @@ TEST_F(JobClaimTest, ClearingRemovesOnlyTheNamesThisProgramMakes) {
     // A plain work folder into which a user, a sync tool or another program
     // put files of their own, beside what a copy that has gone left.
     MakeDirectory(jobs / ".halvorn");
-    const char* const theirs[] = {"thesis.docx", "thesis.pdf", "budget.xlsx", "notes.txt", "cut.kpl.txt", "cut.kplx", "cut"};
-    const char* const ours[] = {"cut.kpl", "cut.claim", "cut.0123ABCD.vmk", "cut.0123abcd.kpq", "thesis.9ABCDEF0.kpl"};
+    // Folders of claims whose holders have gone are named by their marks;
+    // only the work files in them are the program's.
+    for (const char* folder : {"0123ABCD", "9abcdef0", "0123ABCE", "notes", "0123ABC", "0123ABCD0"})
+        MakeDirectory(Work(folder));
+    const char* const theirs[] = {"thesis.docx", "thesis.pdf", "budget.xlsx", "notes.txt", "cut.kpl.txt", "cut.kplx",
+                                  "cut", "0123ABCE\\notes.txt", "0123ABCE\\cut.kplx",
+                                  "notes\\cut.kpl", "0123ABC\\cut.kpl", "0123ABCD0\\cut.kpl"};
+    const char* const ours[] = {"cut.kpl", "cut.claim", "cut.0123ABCD.vmk", "0123ABCD\\cut.vmk", "0123ABCD\\cut.kpq",
+                                "9abcdef0\\thesis.kpl", "0123ABCE\\cut.kpl"};
     for (const char* name : theirs) WriteTextFile(Work(name), name);
     for (const char* name : ours) WriteTextFile(Work(name), name);
+    MakeDirectory(Work("0123ABCE\\inner"));
     ClearLeftWork(jobs.Path());
     for (const char* name : theirs) EXPECT_EQ(ReadTextFile(Work(name)), name);
     for (const char* name : ours) EXPECT_FALSE(FileExists(Work(name))) << name;
+    EXPECT_FALSE(DirectoryExists(Work("0123ABCD")));
+    EXPECT_FALSE(DirectoryExists(Work("9abcdef0")));
+    EXPECT_TRUE(DirectoryExists(Work("0123ABCE\\inner")));
     // The work folder stays while anything lies in it.
     EXPECT_TRUE(DirectoryExists(jobs / ".halvorn"));
 }
@@ -283,9 +298,70 @@ TEST_F(JobClaimTest, AClaimWhoseLockWasLostPlacesNothingAndLeavesTheNewHoldersWo
     EXPECT_FALSE(FileExists(jobs / "job.kpl"));
     claim.reset();
     // The other copy's work file is its own: nothing of this copy's touched it.
-    const std::vector<TSearchRec> left = FindFiles(Work("job*.kpl"), faAnyFile);
+    const std::vector<std::string> left = ClaimWorkFiles(jobs.Path(), "job.kpl");
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(ReadTextFile(Work(left[0].Name)), "unfinished");
+    EXPECT_EQ(ReadTextFile(left[0]), "unfinished");
+}
+
+TEST_F(JobClaimTest, AClaimsCleanUpNeverTouchesAnotherClaimsFolder) {
+    // Claims of two jobs in this copy and of a third in another process,
+    // each with a converter half-way through an output.
+    OtherCopy other(jobs.Path(), "third", "job.vmk");
+    ASSERT_EQ(other.Answer(), "held");
+    std::unique_ptr<TJobClaim> first, second;
+    ASSERT_EQ(TJobClaim::Take(jobs.Path(), "first", first), ClaimAnswer::Held);
+    ASSERT_EQ(TJobClaim::Take(jobs.Path(), "second", second), ClaimAnswer::Held);
+    const std::string mine = first->WorkPath(jobs / "job.vmk"), theirs = second->WorkPath(jobs / "job.vmk");
+    ASSERT_NE(ExtractFilePath(mine), ExtractFilePath(theirs));
+    WriteTextFile(mine, "first");
+    WriteTextFile(theirs, "second");
+    first.reset();
+    ClearLeftWork(jobs.Path());
+    EXPECT_FALSE(FileExists(mine));
+    EXPECT_EQ(ReadTextFile(theirs), "second");
+    EXPECT_EQ(ClaimWorkFiles(jobs.Path(), "second.vmk").size(), 1u);
+    EXPECT_EQ(ClaimWorkFiles(jobs.Path(), "third.vmk").size(), 1u);
+    // A live holder's folder can be neither removed nor renamed, so nothing
+    // takes its place while the claim lasts.
+    const std::string held = ExtractFilePath(theirs);
+    EXPECT_FALSE(MoveFileA(held.substr(0, held.size() - 1).c_str(), Work("moved").c_str()));
+    second.reset();
+    other.End();
+    ClearLeftWork(jobs.Path());
+    EXPECT_FALSE(DirectoryExists(jobs / ".halvorn"));
+}
+
+TEST_F(JobClaimTest, ALinkInAClaimFoldersPlaceIsNeverFollowed) {
+    const char* const kinds[] = {"symbolic link", "junction"};
+    const char* const files[] = {"job.kpl", "job.vmk", "job.kpq", "notes.txt"};
+    for (const std::string kind : kinds) {
+        TempDir folder, behind;
+        for (const char* name : files) WriteTextFile(behind / name, name);
+        MakeDirectory(folder / ".halvorn");
+        // Named as a claim's folder is, as if its holder had gone.
+        const std::string link = folder / ".halvorn\\0123ABCD";
+        if (kind == "junction") {
+            if (!MakeJunction(link, behind.Path())) {
+                std::printf("[ NOTE     ] no junction can be made here; the symbolic link stands in for it\n");
+                continue;
+            }
+        } else {
+            std::string target = UnixPathOf(behind.Path());
+            if (!target.empty() && target.back() == '/') target.pop_back();
+            ASSERT_TRUE(MakeUnixSymlink(target, link));
+        }
+        ASSERT_NE(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << kind;
+        for (int pass = 0; pass < 2; ++pass) {
+            ClearLeftWork(folder.Path());
+            std::unique_ptr<TJobClaim> claim;
+            ASSERT_EQ(TJobClaim::Take(folder.Path(), "job", claim), ClaimAnswer::Held) << kind;
+            EXPECT_NE(ExtractFilePath(claim->WorkPath(folder / "job.kpl")), link + "\\") << kind;
+        }
+        for (const char* name : files) EXPECT_EQ(ReadTextFile(behind / name), name) << kind;
+        EXPECT_NE(GetFileAttributesA(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u) << kind;
+        RemoveDirectoryA(link.c_str());
+        DeleteFileA(link.c_str());
+    }
 }
 
 TEST_F(JobClaimTest, ALockThatFailsForAnyReasonButAnotherHolderRefusesTheClaim) {

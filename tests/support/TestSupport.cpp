@@ -75,6 +75,21 @@ std::string ReadTextFile(const std::string& path) {
 
 void MakeDirectory(const std::string& path) { CreateDirectoryA(path.c_str(), nullptr); }
 
+std::vector<std::string> ClaimWorkFiles(const std::string& folder, const std::string& name) {
+    std::vector<std::string> found;
+    const std::string workFolder = folder + ".halvorn\\";
+    WIN32_FIND_DATAA data;
+    UniqueFind find(FindFirstFileA((workFolder + "*").c_str(), &data));
+    if (!find) return found;
+    do {
+        const std::string claimFolder = data.cFileName;
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || claimFolder == "." || claimFolder == "..") continue;
+        const std::string path = workFolder + claimFolder + "\\" + name;
+        if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) found.push_back(path);
+    } while (FindNextFileA(find.get(), &data));
+    return found;
+}
+
 void RemoveTree(const std::string& path) {
     std::string folder = path;
     if (!folder.empty() && folder.back() == '\\') folder.pop_back();

@@ -82,6 +82,9 @@ void WriteTextFile(const std::string& path, const std::string& content);
 std::string ReadTextFile(const std::string& path);
 void MakeDirectory(const std::string& path);
 void RemoveTree(const std::string& path);
+// The files of this name in the claims' own folders inside the work folder
+// of a folder that ends with "\": what converters write, or left half-made.
+std::vector<std::string> ClaimWorkFiles(const std::string& folder, const std::string& name);
 
 // Deletes HKCU\Software\Orvane and HKLM\SOFTWARE\Orvane, the latter in both
 // registry views.

@@ -57,11 +57,12 @@ TEST_F(AbruptEndTest, AnOutputCutOffByAnAbruptEndIsMadeAgainWholeAtTheNextStart)
         TerminateProcess(program.Process(), 1);
         ASSERT_EQ(WaitForSingleObject(program.Process(), WaitBound(20000)), WAIT_OBJECT_0);
     }
-    // The half-made file lies in the work folder only.
+    // The half-made file lies in the work folder only, in its claim's folder,
     EXPECT_FALSE(FileExists(output));
-    const std::vector<TSearchRec> left = FindFiles(jobs / ".halvorn\\survey.*.kpl", faAnyFile);
+    // under the output's own file name, as the converter was handed it.
+    const std::vector<std::string> left = ClaimWorkFiles(jobs.Path(), "survey.kpl");
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(ReadTextFile(jobs / (".halvorn\\" + left[0].Name)), "unfinished");
+    EXPECT_EQ(ReadTextFile(left[0]), "unfinished");
 
     // The next start, at the interval a user has, makes it again.
     WriteTextFile(gate, "");

@@ -95,14 +95,23 @@ TEST_F(PassFilesTest, WhatAFailedConversionLeftIsRemovedAndNoReportIsMadeFromIt)
         WriteTextFile(f + "a.job", std::string("inspect.pelqor=1,1200\ntranslate=") + failure + "\n");
         TrayForm->ProcessFolder(f, "Stakeout", false, true);
         EXPECT_FALSE(FileExists(f + "a.vmk")) << failure;
-        EXPECT_TRUE(FindFiles(f + ".halvorn\\a*.vmk", faAnyFile).empty()) << failure;
+        EXPECT_TRUE(ClaimWorkFiles(f, "a.vmk").empty()) << failure;
         EXPECT_EQ(TakeReports(), (Reports{{f + "a(Stakeout).htm", f + "a.job"}})) << failure;
         DeleteFileA((f + "a(Stakeout).htm").c_str());
     }
     // With the converter working again, the next pass makes the file.
     WriteTextFile(f + "a.job", "inspect.pelqor=1,1200\n");
     TrayForm->ProcessFolder(f, "<None>", false, true);
-    EXPECT_NE(ReadTextFile(f + "a.vmk").find("library=pelqor\n"), std::string::npos);
+    // The converter was handed the output's own file name, in a claim's
+    // folder of the work folder.
+    const std::string made = ReadTextFile(f + "a.vmk");
+    EXPECT_NE(made.find("library=pelqor\n"), std::string::npos);
+    const size_t at = made.find("output=" + f + ".halvorn\\");
+    ASSERT_NE(at, std::string::npos) << made;
+    const size_t end = made.find('\n', at);
+    const std::string handed = made.substr(at + 7, end - at - 7);
+    EXPECT_EQ(ExtractFileName(handed), "a.vmk") << handed;
+    EXPECT_EQ(handed.size(), (f + ".halvorn\\12345678\\a.vmk").size()) << handed;
 }
 
 TEST_F(PassFilesTest, AWorkFileThatCannotBeRemovedNeverReachesTheOutputsName) {
